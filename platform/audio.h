@@ -1,0 +1,42 @@
+// Sounds and channels. A sound is decoded in full at load and converted once to the format of
+// the sound device; playing it starts a new channel at full volume and centre pan. Without a
+// usable sound device every operation silently does nothing.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// 16-bit PCM, interleaved.
+struct Pcm {
+    int rate = 0;
+    int channels = 0;
+    std::vector<int16_t> samples;
+    size_t frames() const { return channels ? samples.size() / channels : 0; }
+};
+
+struct Sound {
+    std::string path;  // as given to load_sound
+    Pcm source;        // as decoded from the file
+    Pcm device;        // converted to the device's rate and channel count
+};
+using SoundRef = std::shared_ptr<Sound>;
+using Channel = uint64_t;  // 0 = no channel; a handle is never reused
+
+// WAV (PCM, 1 or 2 channels of 8 or 16 bits) or, for names ending in ".ogg", Ogg Vorbis.
+// Nothing when the file is missing or not one of these.
+SoundRef load_sound(const std::string& path, int flags = 0);
+std::optional<Pcm> decode_wav(const std::string& bytes);
+std::optional<Pcm> decode_ogg(const std::string& bytes);
+
+Channel play_sound(const SoundRef& sound);
+void stop_channel(Channel channel);
+void pause_channel(Channel channel);
+void resume_channel(Channel channel);
+void set_channel_pan(Channel channel, double pan);  // -1 left .. +1 right, clamped
+bool channel_playing(Channel channel);              // a paused channel does not play
+
+}  // namespace kit

@@ -1,0 +1,68 @@
+// Exit functions and the application title.
+#include "platform/app.h"
+
+#include <errno.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/window.h"
+
+namespace kit {
+
+namespace {
+
+std::vector<std::function<void()>> exit_functions;
+std::string title;
+bool title_set = false;
+
+// The program's file name, from the kernel's record of the running executable.
+std::string program_name() {
+    return program_invocation_short_name ? program_invocation_short_name : "";
+}
+
+}  // namespace
+
+void add_exit_function(std::function<void()> fn) {
+    if (fn) exit_functions.push_back(std::move(fn));
+}
+
+void set_app_title(const std::string& new_title) {
+    title = new_title;
+    title_set = true;
+    detail::app_title_changed();
+}
+
+const std::string& app_title() {
+    if (!title_set) {
+        title = program_name();
+        title_set = true;
+    }
+    return title;
+}
+
+namespace detail {
+
+void run_exit_functions() {
+    // Each is taken off the list before it runs, so one that ends the program again cannot loop.
+    while (!exit_functions.empty()) {
+        std::function<void()> fn = std::move(exit_functions.back());
+        exit_functions.pop_back();
+        fn();
+    }
+}
+
+void reset_exit_functions() {
+    exit_functions.clear();
+}
+
+void reset_app_title() {
+    title.clear();
+    title_set = false;
+}
+
+}  // namespace detail
+
+}  // namespace kit

@@ -1,0 +1,122 @@
+// Row kernels of text and image drawing. Each gives exactly what combine() in pixel.h gives;
+// the vector forms use round(x / 255) = (x + 128) * 257 >> 16 on 16-bit lanes.
+#include "platform/core/blend_rows.h"
+
+#include "platform/core/pixel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kit::detail {
+
+namespace {
+
+#if defined(__SSE2__)
+// For each byte of glyph dots, the 8 per-pixel select masks (all ones where a dot is).
+struct DotMasks {
+    alignas(16) uint32_t lanes[256][8];
+    DotMasks() {
+        for (int dots = 0; dots < 256; ++dots)
+            for (int i = 0; i < 8; ++i) lanes[dots][i] = (dots & (0x80 >> i)) ? ~0u : 0u;
+    }
+};
+const DotMasks dot_masks;
+
+// Four pixels over d: round((s * a + d * (255 - a)) / 255) per channel, alpha set to 255.
+inline __m128i mix4(__m128i d, __m128i inv_a, __m128i sa_plus_half) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k257 = _mm_set1_epi16(257);
+    __m128i lo = _mm_unpacklo_epi8(d, zero);
+    __m128i hi = _mm_unpackhi_epi8(d, zero);
+    lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lo, inv_a), sa_plus_half), k257);
+    hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(hi, inv_a), sa_plus_half), k257);
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
+}
+#endif
+
+}  // namespace
+
+void blend_glyph(uint32_t* dst, int stride, const uint8_t* rows, int count, uint32_t r, uint32_t g,
+                 uint32_t b, uint32_t a) {
+#if defined(__SSE2__)
+    // Lanes are B, G, R, A of two pixels.
+    const short sb = short(b * a + 128), sg = short(g * a + 128), sr = short(r * a + 128);
+    const __m128i inv_a = _mm_set1_epi16(short(255 - a));
+    const __m128i sa = _mm_setr_epi16(sb, sg, sr, 0, sb, sg, sr, 0);
+    for (int k = 0; k < count; ++k) {
+        if (!rows[k]) continue;
+        const __m128i* masks = reinterpret_cast<const __m128i*>(dot_masks.lanes[rows[k]]);
+        __m128i* p = reinterpret_cast<__m128i*>(dst + size_t(k) * stride);
+        __m128i d0 = _mm_loadu_si128(p), d1 = _mm_loadu_si128(p + 1);
+        __m128i m0 = _mm_load_si128(masks), m1 = _mm_load_si128(masks + 1);
+        __m128i n0 = mix4(d0, inv_a, sa), n1 = mix4(d1, inv_a, sa);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(m0, n0), _mm_andnot_si128(m0, d0)));
+        _mm_storeu_si128(p + 1, _mm_or_si128(_mm_and_si128(m1, n1), _mm_andnot_si128(m1, d1)));
+    }
+#else
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < 8; ++i)
+            if (rows[k] & (0x80 >> i)) {
+                uint32_t* px = dst + size_t(k) * stride + i;
+                *px = combine(*px, r, g, b, a, 3);
+            }
+#endif
+}
+
+namespace {
+
+// Mode 3, white, fully opaque source pixels: one alpha for every byte, alpha bytes stay 255.
+inline void mix_opaque_run(uint8_t* dst, const uint8_t* src, int bytes, uint32_t a) {
+    uint16_t sa = uint16_t(a), inv = uint16_t(255 - a);
+    for (int i = 0; i < bytes; ++i) {
+        uint16_t x = uint16_t(src[i] * sa + dst[i] * inv + 128);
+        dst[i] = uint8_t((uint32_t(x) * 257) >> 16);  // a single high-half multiply
+    }
+}
+
+inline bool all_opaque(const uint32_t* src, int count) {
+    uint32_t all = 0xFF000000u;
+    for (int k = 0; k < count; ++k) all &= src[k];
+    return (all >> 24) == 255;
+}
+
+}  // namespace
+
+// Cloned for wider vector units, chosen once when the program loads.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void blend_image_row_white(
+    uint32_t* dst, const uint32_t* src, int count, uint32_t a) {
+    if (all_opaque(src, count)) {
+        mix_opaque_run(reinterpret_cast<uint8_t*>(dst), reinterpret_cast<const uint8_t*>(src),
+                       count * 4, a);
+        return;
+    }
+    constexpr int CHUNK = 16;
+    for (int i = 0; i < count; i += CHUNK) {
+        int n = count - i < CHUNK ? count - i : CHUNK;
+        if (all_opaque(src + i, n)) {
+            mix_opaque_run(reinterpret_cast<uint8_t*>(dst + i),
+                           reinterpret_cast<const uint8_t*>(src + i), n * 4, a);
+            continue;
+        }
+        for (int k = i; k < i + n; ++k) {
+            uint32_t s = src[k], sa = mul255(s >> 24, a);
+            if (sa) dst[k] = combine(dst[k], (s >> 16) & 255, (s >> 8) & 255, s & 255, sa, 3);
+        }
+    }
+}
+
+void draw_image_row(uint32_t* dst, const uint32_t* src, int count, uint32_t r, uint32_t g,
+                    uint32_t b, uint32_t a, int mode) {
+    if (mode == 3 && r == 255 && g == 255 && b == 255) {
+        blend_image_row_white(dst, src, count, a);
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        uint32_t s = src[k];
+        dst[k] = combine(dst[k], mul255((s >> 16) & 255, r), mul255((s >> 8) & 255, g),
+                         mul255(s & 255, b), mul255(s >> 24, a), mode);
+    }
+}
+
+}  // namespace kit::detail

@@ -1,0 +1,19 @@
+// The inner loops of drawing: one row of pixels at a time, exact to the rules in pixel.h.
+#pragma once
+#include <cstdint>
+
+namespace kit::detail {
+
+// Glyph rows in mode 3: in row k < count, the 8 pixels at dst + k * stride take the source
+// colour (r, g, b) at alpha a where bit (7 - i) of rows[k] is set. All must lie in the buffer.
+void blend_glyph(uint32_t* dst, int stride, const uint8_t* rows, int count, uint32_t r, uint32_t g,
+                 uint32_t b, uint32_t a);
+
+// Image row in mode 3 drawn with colour white: src over dst at each pixel's alpha times a.
+void blend_image_row_white(uint32_t* dst, const uint32_t* src, int count, uint32_t a);
+
+// Image row in any mode with any tint; the general path.
+void draw_image_row(uint32_t* dst, const uint32_t* src, int count, uint32_t r, uint32_t g,
+                    uint32_t b, uint32_t a, int mode);
+
+}  // namespace kit::detail

@@ -1,0 +1,174 @@
+// The drawing state and the back buffer: clear, rectangles and text.
+#include "platform/draw.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/core/blend_rows.h"
+#include "platform/core/pixel.h"
+#include "platform/font.h"
+
+namespace kit {
+
+namespace {
+
+struct DrawState {
+    int red = 255, green = 255, blue = 255;
+    int alpha = 255;
+    int cls_red = 0, cls_green = 0, cls_blue = 0;
+    int blend = SOLIDBLEND;
+    double scale_x = 1, scale_y = 1;
+};
+
+DrawState state;
+std::vector<uint32_t> buffer;
+int buffer_width = 0;
+int buffer_height = 0;
+
+int clamp_byte(int v) {
+    return std::clamp(v, 0, 255);
+}
+
+}  // namespace
+
+namespace detail {
+
+uint32_t* back_buffer_pixels() {
+    return buffer.empty() ? nullptr : buffer.data();
+}
+
+void allocate_back_buffer(int width, int height) {
+    if (width <= 0 || height <= 0) width = height = 0;
+    buffer.assign(size_t(width) * size_t(height), 0xFF000000u);
+    buffer.shrink_to_fit();
+    buffer_width = width;
+    buffer_height = height;
+}
+
+void reset_drawing() {
+    state = DrawState{};
+    allocate_back_buffer(0, 0);
+}
+
+}  // namespace detail
+
+void set_color(int r, int g, int b) {
+    state.red = clamp_byte(r);
+    state.green = clamp_byte(g);
+    state.blue = clamp_byte(b);
+}
+
+void set_alpha(double alpha) {
+    // NaN compares false both ways and ends up as 0.
+    double a = alpha >= 1 ? 1 : (alpha > 0 ? alpha : 0);
+    state.alpha = int(a * 255);
+}
+
+void set_cls_color(int r, int g, int b) {
+    state.cls_red = clamp_byte(r);
+    state.cls_green = clamp_byte(g);
+    state.cls_blue = clamp_byte(b);
+}
+
+void cls() {
+    std::fill(buffer.begin(), buffer.end(),
+              detail::pack_rgb(state.cls_red, state.cls_green, state.cls_blue));
+}
+
+void set_blend(int mode) {
+    state.blend = mode;
+}
+
+void set_scale(double sx, double sy) {
+    state.scale_x = sx;
+    state.scale_y = sy;
+}
+
+int color_red() {
+    return state.red;
+}
+int color_green() {
+    return state.green;
+}
+int color_blue() {
+    return state.blue;
+}
+int alpha_byte() {
+    return state.alpha;
+}
+int blend_mode() {
+    return state.blend;
+}
+
+const uint32_t* back_buffer() {
+    return detail::back_buffer_pixels();
+}
+int back_buffer_width() {
+    return buffer_width;
+}
+int back_buffer_height() {
+    return buffer_height;
+}
+
+uint32_t back_buffer_pixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= buffer_width || y >= buffer_height) return 0;
+    return buffer[size_t(y) * buffer_width + x];
+}
+
+void draw_rect(int x, int y, int width, int height) {
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = int(std::min<int64_t>(int64_t(x) + width, buffer_width));
+    int y1 = int(std::min<int64_t>(int64_t(y) + height, buffer_height));
+    if (x0 >= x1 || y0 >= y1) return;
+    int mode = detail::effective_mode(state.blend);
+    for (int py = y0; py < y1; ++py) {
+        uint32_t* row = &buffer[size_t(py) * buffer_width];
+        for (int px = x0; px < x1; ++px)
+            row[px] =
+                detail::combine(row[px], state.red, state.green, state.blue, state.alpha, mode);
+    }
+}
+
+namespace {
+
+// Draws the dots of one glyph with its top-left at (x, y); the glyph's blank pixels stay as they
+// are.
+void draw_glyph(const uint8_t* rows, int x, int y, int mode) {
+    if (x <= -FONT_WIDTH || x >= buffer_width || y <= -FONT_HEIGHT || y >= buffer_height) return;
+    int r0 = std::max(0, -y), r1 = std::min(FONT_HEIGHT, buffer_height - y);
+    uint32_t red = state.red, green = state.green, blue = state.blue, alpha = state.alpha;
+    if (mode == ALPHABLEND && alpha == 0) return;
+    if (mode == ALPHABLEND && x >= 0 && x + FONT_WIDTH <= buffer_width) {
+        // The whole width is inside: the row kernel does the glyph.
+        detail::blend_glyph(&buffer[size_t(y + r0) * buffer_width + x], buffer_width, rows + r0,
+                            r1 - r0, red, green, blue, alpha);
+        return;
+    }
+    for (int r = r0; r < r1; ++r) {
+        uint8_t dots = rows[r];
+        if (dots == 0) continue;
+        uint32_t* row = &buffer[size_t(y + r) * buffer_width];
+        for (int c = 0; c < FONT_WIDTH; ++c) {
+            int px = x + c;
+            if (!(dots & (0x80 >> c)) || px < 0 || px >= buffer_width) continue;
+            row[px] = detail::combine(row[px], red, green, blue, alpha, mode);
+        }
+    }
+}
+
+}  // namespace
+
+void draw_text(const std::string& text, int x, int y) {
+    if (buffer.empty()) return;
+    int mode = detail::effective_mode(state.blend);
+    for (unsigned char ch : text) {
+        const uint8_t* rows = font_glyph(ch);
+        if (!rows) continue;           // codes outside 32..127 draw nothing and take no space
+        if (x >= buffer_width) break;  // the rest is off to the right (and x cannot overflow)
+        draw_glyph(rows, x, y, mode);
+        x += FONT_WIDTH;
+    }
+}
+
+}  // namespace kit

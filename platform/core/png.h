@@ -1,0 +1,15 @@
+// PNG files of 0xAARRGGBB pixel blocks, for frame captures.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace kit::detail {
+
+// Writes an 8-bit RGB PNG (alpha dropped: frames are opaque). False when the file cannot be
+// written.
+bool write_png(const std::string& path, const uint32_t* pixels, int width, int height);
+
+// The PNG file's bytes, or "" for an empty picture.
+std::string encode_png(const uint32_t* pixels, int width, int height);
+
+}  // namespace kit::detail

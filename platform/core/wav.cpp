@@ -1,0 +1,78 @@
+// RIFF WAVE loading: PCM only, 1 or 2 channels of 8 or 16 bits, decoded to 16-bit samples.
+#include <cstring>
+
+#include "platform/audio.h"
+#include "platform/core/mixer.h"
+
+namespace kit {
+
+namespace {
+
+// Chunk sizes from here up are refused: no sound of ours comes near, and sizes close to 4 GB
+// are what broken or hostile writers put there.
+constexpr uint32_t kMaxChunkSize = 0x80000000u;
+
+uint32_t le32(const unsigned char* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+uint16_t le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+}  // namespace
+
+std::optional<Pcm> decode_wav(const std::string& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    size_t at = 12;
+
+    // The format chunk must come first.
+    if (size - at < 8 || std::memcmp(data + at, "fmt ", 4) != 0) return std::nullopt;
+    uint32_t fmt_size = le32(data + at + 4);
+    at += 8;
+    if (fmt_size < 16 || fmt_size >= kMaxChunkSize || fmt_size > size - at) return std::nullopt;
+    const unsigned char* fmt = data + at;
+    uint16_t format = le16(fmt);
+    uint16_t channels = le16(fmt + 2);
+    uint32_t rate = le32(fmt + 4);
+    uint16_t block_align = le16(fmt + 12);
+    uint16_t bits = le16(fmt + 14);
+    if (format != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
+        return std::nullopt;
+    if (rate == 0 || rate > 0x7FFFFFFFu || block_align != channels * bits / 8) return std::nullopt;
+    at += fmt_size + (fmt_size & 1);  // extra format bytes and the pad byte are skipped
+
+    // Other chunks are skipped, each with its pad byte when odd-sized, up to "data".
+    for (;;) {
+        if (at > size || size - at < 8) return std::nullopt;
+        uint32_t chunk_size = le32(data + at + 4);
+        bool is_data = std::memcmp(data + at, "data", 4) == 0;
+        at += 8;
+        if (chunk_size >= kMaxChunkSize) return std::nullopt;
+        if (is_data) {
+            // A data chunk longer than the file plays what is there, in whole frames.
+            size_t available = std::min<size_t>(chunk_size, size - at);
+            size_t frames = available / block_align;
+            if (frames * channels > detail::kMaxSoundSamples) return std::nullopt;
+            Pcm pcm;
+            pcm.rate = static_cast<int>(rate);
+            pcm.channels = channels;
+            pcm.samples.resize(frames * channels);
+            const unsigned char* src = data + at;
+            if (bits == 8) {
+                for (size_t i = 0; i < pcm.samples.size(); ++i)
+                    pcm.samples[i] = static_cast<int16_t>((src[i] - 128) * 256);  // unsigned
+            } else {
+                for (size_t i = 0; i < pcm.samples.size(); ++i)
+                    pcm.samples[i] = static_cast<int16_t>(le16(src + 2 * i));
+            }
+            return pcm;
+        }
+        if (chunk_size > size - at) return std::nullopt;
+        at += chunk_size + (chunk_size & 1);
+    }
+}
+
+}  // namespace kit

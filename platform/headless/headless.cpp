@@ -1,0 +1,287 @@
+// The headless backend: the kit's window, clock, key and end calls with no window, driven by
+// run() with a key script and a virtual clock.
+#include "platform/headless.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "platform/app.h"
+#include "platform/clock.h"
+#include "platform/core/backend.h"
+#include "platform/core/pacer.h"
+#include "platform/core/png.h"
+#include "platform/draw.h"
+#include "platform/keys.h"
+#include "platform/random.h"
+#include "platform/window.h"
+
+namespace kit {
+
+namespace {
+
+struct KeyChange {
+    int key;
+    bool down;
+};
+
+// Thrown to leave the game's code at the end of a run; run() catches it. The games catch
+// nothing, so it passes straight through them.
+struct RunEnd {
+    bool ended;  // the game ended itself
+    int exit_code;
+    std::string message;
+};
+
+struct Session {
+    bool active = false;
+    int max_frames = 0;
+    int frame = 0;           // presents made, plus the frames wait_key let pass
+    int64_t clock = 0;       // virtual milliseconds
+    detail::Pacer pacer{1};  // in milliseconds
+    int width = 0, height = 0;
+    bool close_requested = false;
+    bool stop_requested = false;
+    bool audio_running = false;
+    std::vector<uint32_t> presented;  // the last presented frame
+    int presented_width = 0, presented_height = 0;
+};
+
+Session session;
+std::map<int, std::vector<KeyChange>> script;
+std::function<void(int)> hook;
+
+void apply_script(int frame) {
+    auto it = script.find(frame);
+    if (it == script.end()) return;
+    for (const KeyChange& change : it->second) detail::key_event(change.key, change.down);
+}
+
+bool script_after(int frame) {
+    return script.upper_bound(frame) != script.end();
+}
+
+void advance_clock(int64_t to) {
+    if (to <= session.clock) return;
+    int64_t step = to - session.clock;
+    session.clock = to;
+    while (step > 0) {
+        int part = int(std::min<int64_t>(step, INT_MAX));
+        detail::audio_advance(part);
+        step -= part;
+    }
+}
+
+// Moves on to the next frame: the clock to the next slot, and the frame count.
+void next_frame() {
+    advance_clock(session.pacer.next_slot(session.clock));
+    ++session.frame;
+}
+
+void stop_if_due() {
+    if (session.stop_requested || session.frame >= session.max_frames) throw RunEnd{false, 0, ""};
+}
+
+void add_change(int frame, int key, bool down) {
+    if (frame < 0) frame = 0;
+    script[frame].push_back({key, down});
+}
+
+}  // namespace
+
+// --- the kit calls that the backend provides ---
+
+bool open_graphics(int width, int height, int /*depth*/, int /*hz*/, int /*flags*/) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+    detail::allocate_back_buffer(width, height);
+    session.width = width;
+    session.height = height;
+    session.pacer.start(session.clock);
+    return true;
+}
+
+void present() {
+    if (!session.active) return;
+    if (const uint32_t* pixels = back_buffer()) {
+        session.presented.assign(pixels, pixels + size_t(session.width) * session.height);
+        session.presented_width = session.width;
+        session.presented_height = session.height;
+    }
+    advance_clock(session.pacer.next_slot(session.clock));
+    int presented_frame = session.frame++;
+    if (hook) hook(presented_frame);
+    stop_if_due();
+    apply_script(session.frame);
+}
+
+bool close_requested() {
+    return session.close_requested;
+}
+int graphics_width() {
+    return session.width;
+}
+int graphics_height() {
+    return session.height;
+}
+
+int millisecs() {
+    return int(uint32_t(uint64_t(session.clock)));
+}
+
+void delay(int ms) {
+    if (ms > 0) advance_clock(session.clock + ms);
+}
+
+int wait_key() {
+    flush_keys();
+    if (!session.active) return 0;
+    while (true) {
+        if (int code = detail::take_lowest_hit()) return code;
+        if (!script_after(session.frame)) throw RunEnd{false, 0, ""};
+        next_frame();
+        stop_if_due();
+        apply_script(session.frame);
+    }
+}
+
+void end_program() {
+    detail::run_exit_functions();
+    if (!session.active) std::exit(0);
+    if (session.audio_running) {
+        detail::audio_shutdown();
+        session.audio_running = false;
+    }
+    throw RunEnd{true, 0, ""};
+}
+
+void stop_with_message(const std::string& text) {
+    if (!session.active) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::exit(1);
+    }
+    throw RunEnd{true, 1, text};
+}
+
+namespace detail {
+void pump_events() {}
+void app_title_changed() {}
+}  // namespace detail
+
+// --- the test driver ---
+
+namespace headless {
+
+namespace {
+
+// Ends a run: sound off, script and hook dropped, back to the folder it started in.
+void finish_run(const char* saved_dir) {
+    if (session.audio_running) detail::audio_shutdown();
+    session.audio_running = false;
+    session.active = false;
+    script.clear();
+    hook = nullptr;
+    if (saved_dir && chdir(saved_dir) != 0) {
+        // The old folder is gone; stay where we are.
+    }
+}
+
+}  // namespace
+
+RunResult run(int (*main)(), const RunOptions& options) {
+    RunResult result;
+    if (!main || session.active) return result;
+
+    seed_random(0);
+    detail::reset_keys();
+    detail::reset_drawing();
+    detail::reset_exit_functions();
+    detail::reset_app_title();
+    session = Session{};
+    session.active = true;
+    session.max_frames = options.max_frames;
+    session.clock = options.clock_start;
+    session.pacer.start(session.clock);
+
+    std::unique_ptr<char, decltype(&free)> saved_dir(getcwd(nullptr, 0), &free);
+    if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) {
+        result.ended = true;
+        result.exit_code = 1;
+        result.message = "cannot enter folder " + options.folder;
+        finish_run(nullptr);
+        return result;
+    }
+
+    detail::audio_start(options.sound_device);
+    session.audio_running = true;
+    apply_script(0);
+    try {
+        if (session.max_frames <= 0) throw RunEnd{false, 0, ""};
+        result.exit_code = main();
+        result.ended = true;
+        detail::run_exit_functions();
+    } catch (const RunEnd& end) {
+        result.ended = end.ended;
+        result.exit_code = end.exit_code;
+        result.message = end.message;
+    } catch (...) {
+        finish_run(saved_dir.get());
+        throw;
+    }
+    result.frames = session.frame;
+    finish_run(saved_dir.get());
+    return result;
+}
+
+void press(int frame, int key) {
+    add_change(frame, key, true);
+}
+void release(int frame, int key) {
+    add_change(frame, key, false);
+}
+
+void tap(int frame, int key) {
+    press(frame, key);
+    release(frame, key);
+}
+
+void hold(int frame, int key, int frames) {
+    press(frame, key);
+    release(frame + (frames > 0 ? frames : 0), key);
+}
+
+void clear_script() {
+    script.clear();
+}
+
+void on_present(std::function<void(int frame)> fn) {
+    hook = std::move(fn);
+}
+void stop() {
+    session.stop_requested = true;
+}
+int frame() {
+    return session.frame;
+}
+
+void set_clock(uint32_t ms) {
+    session.clock = ms;
+    session.pacer.start(session.clock);
+}
+
+bool save_png(const std::string& path) {
+    return detail::write_png(path, session.presented.data(), session.presented_width,
+                             session.presented_height);
+}
+
+std::vector<uint32_t> presented_frame() {
+    return session.presented;
+}
+
+}  // namespace headless
+
+}  // namespace kit

@@ -1,0 +1,30 @@
+// Images: pixel blocks made from the back buffer and drawn at their handle.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    int handle_x = 0;  // the pixel of the image that lands on the drawing position
+    int handle_y = 0;
+    std::vector<uint32_t> pixels;  // 0xAARRGGBB, row by row
+};
+using ImageRef = std::shared_ptr<Image>;
+
+ImageRef create_image(int width, int height);  // all pixels transparent black
+// Copies the back-buffer rectangle at (x, y) of the image's size into it: exact black (0, 0, 0)
+// becomes fully transparent, every other pixel fully opaque. Parts outside the buffer are black.
+void grab_image(Image& image, int x, int y);
+// An image made from a copy of a back-buffer rectangle; every pixel stays opaque.
+ImageRef image_from_back_buffer(int x, int y, int width, int height);
+void mid_handle(Image& image);  // handle at (width / 2, height / 2)
+void draw_image(const Image& image, int x, int y);  // handle at (x, y); tinted, blended
+// True when the two images, placed as they would be drawn, cover some screen pixel with
+// pixels of alpha >= 128 in both.
+bool images_collide(const Image& a, int ax, int ay, const Image& b, int bx, int by);
+
+}  // namespace kit

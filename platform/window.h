@@ -1,0 +1,19 @@
+// The window and the frame: open it, hand finished frames to it, pace them to 60 a second.
+#pragma once
+#include <string>
+
+namespace kit {
+
+void set_app_title(const std::string& title);  // window caption; default: the program's name
+const std::string& app_title();
+
+// Opens a centred, non-resizable window whose drawing area is width x height, and allocates the
+// back buffer. depth 0 = windowed. A refresh rate of 60 paces present() to 16, 17, 17 ms slots.
+bool open_graphics(int width, int height, int depth = 0, int hz = 60, int flags = 0);
+
+void present();            // hands the back buffer to the window, then waits for the next slot
+bool close_requested();    // the close box or Alt+F4 was used; recorded, nothing more
+int graphics_width();      // width of the back buffer, 0 before open_graphics
+int graphics_height();
+
+}  // namespace kit

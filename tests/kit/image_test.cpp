@@ -1,0 +1,172 @@
+// Images: the mask copy, the opaque copy, drawing at the handle, tinting and the overlap test.
+#include "platform/image.h"
+
+#include <gtest/gtest.h>
+
+#include "draw_reference.h"
+#include "platform/core/backend.h"
+#include "platform/draw.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace kit;
+
+class Images : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        detail::reset_drawing();
+        open_graphics(32, 24);
+    }
+    static void dot(int x, int y, int r, int g, int b) {
+        set_blend(SOLIDBLEND);
+        set_alpha(1);
+        set_color(r, g, b);
+        draw_rect(x, y, 1, 1);
+    }
+};
+
+TEST_F(Images, GrabTurnsExactBlackTransparentAndTheRestOpaque) {
+    set_cls_color(0, 0, 0);
+    cls();
+    dot(1, 0, 0, 0, 1);  // nearly black stays
+    dot(2, 0, 0, 0, 24);
+    dot(0, 1, 255, 255, 255);
+    ImageRef image = create_image(3, 2);
+    EXPECT_EQ(image->pixels, std::vector<uint32_t>(6, 0u));
+    grab_image(*image, 0, 0);
+    EXPECT_EQ(image->pixels,
+              (std::vector<uint32_t>{0, 0xFF000001u, 0xFF000018u, 0xFFFFFFFFu, 0, 0}));
+    // Parts outside the back buffer read as black, so they come out transparent.
+    grab_image(*image, 30, 23);
+    EXPECT_EQ(image->pixels, std::vector<uint32_t>(6, 0u));
+}
+
+TEST_F(Images, BackBufferCopyStaysOpaque) {
+    set_cls_color(0, 0, 0);
+    cls();
+    dot(1, 1, 9, 8, 7);
+    ImageRef image = image_from_back_buffer(0, 0, 2, 2);
+    EXPECT_EQ(image->pixels,
+              (std::vector<uint32_t>{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF090807u}));
+    EXPECT_EQ(image->handle_x, 0);
+    EXPECT_EQ(image->handle_y, 0);
+}
+
+TEST_F(Images, BadSizesGiveEmptyImages) {
+    for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {-3, -3}, {1 << 20, 1 << 20}}) {
+        ImageRef image = create_image(w, h);
+        EXPECT_EQ(image->width, 0);
+        EXPECT_TRUE(image->pixels.empty());
+        ImageRef copy = image_from_back_buffer(0, 0, w, h);
+        EXPECT_TRUE(copy->pixels.empty());
+        draw_image(*copy, 0, 0);
+        grab_image(*image, 0, 0);
+    }
+}
+
+TEST_F(Images, MidHandleIsHalfTheSizeAndDrawingPutsTheHandleAtThePoint) {
+    ImageRef image = create_image(5, 4);
+    mid_handle(*image);
+    EXPECT_EQ(image->handle_x, 2);
+    EXPECT_EQ(image->handle_y, 2);
+    image->pixels[0] = 0xFF112233u;          // top-left pixel
+    image->pixels[5 * 4 - 1] = 0xFF445566u;  // bottom-right pixel
+    set_cls_color(0, 0, 0);
+    cls();
+    set_blend(ALPHABLEND);
+    set_color(255, 255, 255);
+    set_alpha(1);
+    draw_image(*image, 10, 10);
+    EXPECT_EQ(back_buffer_pixel(8, 8), 0xFF112233u);
+    EXPECT_EQ(back_buffer_pixel(12, 11), 0xFF445566u);
+    EXPECT_EQ(back_buffer_pixel(9, 8), 0xFF000000u);  // transparent pixels leave the background
+    // Partly off every edge: only the visible part, nothing out of bounds.
+    cls();
+    draw_image(*image, 1, 1);
+    draw_image(*image, 31, 23);
+    draw_image(*image, -100, 5000);
+    EXPECT_EQ(back_buffer_pixel(29, 21), 0xFF112233u);
+    EXPECT_EQ(back_buffer_pixel(3, 2), 0xFF445566u);
+}
+
+// A row long enough for the opaque-run path next to mixed-alpha pixels, white and tinted,
+// in every mode, against the written-out rules.
+TEST_F(Images, DrawingTintsAndBlendsEveryPixelExactly) {
+    ImageRef image = create_image(30, 3);
+    for (int i = 0; i < 90; ++i) {
+        uint32_t alpha =
+            i < 20 ? 255 : (i % 4 == 0 ? 0 : (i % 4 == 1 ? 128 : (i % 4 == 2 ? 127 : 200)));
+        image->pixels[i] =
+            alpha << 24 | uint32_t(i * 2) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 7 % 256);
+    }
+    struct Case {
+        int mode, r, g, b;
+        double alpha;
+    };
+    for (Case c : {Case{ALPHABLEND, 255, 255, 255, 0.7},
+                   {ALPHABLEND, 255, 255, 255, 1.0},
+                   {ALPHABLEND, 100, 200, 255, 0.9},
+                   {MASKBLEND, 255, 255, 255, 1.0},
+                   {MASKBLEND, 255, 255, 255, 0.6},
+                   {SOLIDBLEND, 50, 60, 70, 0.5},
+                   {LIGHTBLEND, 255, 128, 255, 0.8},
+                   {SHADEBLEND, 255, 255, 200, 1.0}}) {
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) dot(x, y, x * 8, 255 - y * 10, (x * y) % 256);
+        std::vector<uint32_t> before(back_buffer(), back_buffer() + 32 * 24);
+        set_blend(c.mode);
+        set_color(c.r, c.g, c.b);
+        set_alpha(c.alpha);
+        draw_image(*image, 1, 2);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                uint32_t old = before[y * 32 + x];
+                bool inside = x >= 1 && x < 31 && y >= 2 && y < 5;
+                uint32_t want = inside
+                                    ? drawref::draw_pixel(old, image->pixels[(y - 2) * 30 + x - 1],
+                                                          c.r, c.g, c.b, alpha_byte(), c.mode)
+                                    : old;
+                ASSERT_EQ(back_buffer_pixel(x, y), want)
+                    << "mode " << c.mode << " alpha " << c.alpha << " at " << x << "," << y;
+            }
+    }
+}
+
+// Two 4 x 4 images, each with a single solid pixel, placed so the solid pixels meet or not.
+TEST(ImageOverlap, NeedsAlphaOf128InBothAtOneScreenPixel) {
+    auto single = [](int x, int y, uint32_t alpha) {
+        ImageRef image = create_image(4, 4);
+        image->pixels[y * 4 + x] = alpha << 24 | 0xFFFFFF;
+        mid_handle(*image);  // handle (2, 2)
+        return image;
+    };
+    struct Case {
+        uint32_t alpha_a, alpha_b;
+        int bx, by;
+        bool hit;
+    };
+    // a's pixel (3, 3) sits at screen (11, 11) when a is drawn at (10, 10).
+    const Case cases[] = {
+        {255, 255, 10, 10, true},   // b's pixel (3, 3) at the same place
+        {255, 255, 11, 10, false},  // one pixel apart
+        {128, 128, 10, 10, true},   // the threshold counts
+        {127, 255, 10, 10, false},          {255, 127, 10, 10, false},
+        {255, 255, -2147483647, 10, false},  // far away, no overflow
+    };
+    for (const Case& c : cases) {
+        ImageRef a = single(3, 3, c.alpha_a), b = single(3, 3, c.alpha_b);
+        EXPECT_EQ(images_collide(*a, 10, 10, *b, c.bx, c.by), c.hit)
+            << c.alpha_a << " " << c.alpha_b << " " << c.bx << "," << c.by;
+        EXPECT_EQ(images_collide(*b, c.bx, c.by, *a, 10, 10), c.hit);
+    }
+    // Overlapping boxes whose solid pixels do not meet.
+    ImageRef a = single(0, 0, 255), b = single(3, 3, 255);
+    EXPECT_FALSE(images_collide(*a, 10, 10, *b, 10, 10));
+    EXPECT_TRUE(images_collide(*a, 13, 13, *b, 10, 10));
+    // A damaged image (pixels missing) never collides and never reads out of bounds.
+    a->pixels.resize(3);
+    EXPECT_FALSE(images_collide(*a, 10, 10, *b, 10, 10));
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Key hit counts and held states, and the mapping of SDL keys to virtual-key numbers.
+#include "platform/keys.h"
+
+#include <SDL2/SDL_keyboard.h>
+#include <gtest/gtest.h>
+
+#include "platform/core/backend.h"
+#include "platform/core/keymap.h"
+
+namespace {
+
+using namespace kit;
+
+class Keys : public ::testing::Test {
+  protected:
+    void SetUp() override { detail::reset_keys(); }
+};
+
+TEST_F(Keys, HitCountsPressesSinceTheLastTestOfThatKey) {
+    detail::key_event(KEY_SPACE, true);
+    detail::key_event(KEY_SPACE, false);
+    detail::key_event(KEY_SPACE, true);  // a press and release between two tests still counts
+    EXPECT_EQ(key_hit(KEY_ENTER), 0);
+    EXPECT_EQ(key_hit(KEY_SPACE), 2);
+    EXPECT_EQ(key_hit(KEY_SPACE), 0);  // consumed
+    EXPECT_TRUE(key_down(KEY_SPACE));  // the hit test leaves the held state alone
+    detail::key_event(KEY_SPACE, false);
+    EXPECT_FALSE(key_down(KEY_SPACE));
+}
+
+TEST_F(Keys, RepeatedPressWhileDownAddsNothing) {
+    detail::key_event(KEY_LEFT, true);
+    detail::key_event(KEY_LEFT, true);
+    detail::key_event(KEY_LEFT, true);
+    EXPECT_EQ(key_hit(KEY_LEFT), 1);
+}
+
+TEST_F(Keys, FocusChangeAndFlushClearEverything) {
+    for (auto clear : {+[] { detail::keys_focus_changed(); }, +[] { flush_keys(); }}) {
+        detail::key_event(KEY_LCONTROL, true);
+        detail::key_event(KEY_P, true);
+        detail::key_event(KEY_P, false);
+        clear();
+        EXPECT_EQ(key_hit(KEY_LCONTROL), 0);
+        EXPECT_EQ(key_hit(KEY_P), 0);
+        EXPECT_FALSE(key_down(KEY_LCONTROL));
+        // A key still physically held after the clear counts again once pressed anew.
+        detail::key_event(KEY_LCONTROL, false);
+        detail::key_event(KEY_LCONTROL, true);
+        EXPECT_EQ(key_hit(KEY_LCONTROL), 1);
+        detail::key_event(KEY_LCONTROL, false);
+    }
+}
+
+TEST_F(Keys, CodesOutsideOneTo255AreIgnored) {
+    for (int code : {0, -1, 256, 1000}) {
+        detail::key_event(code, true);
+        EXPECT_EQ(key_hit(code), 0);
+        EXPECT_FALSE(key_down(code));
+    }
+    EXPECT_EQ(detail::take_lowest_hit(), 0);
+}
+
+TEST_F(Keys, LowestHitIsTakenFirst) {
+    detail::key_event(KEY_SPACE, true);
+    detail::key_event(KEY_ENTER, true);
+    detail::key_event(255, true);
+    EXPECT_EQ(detail::take_lowest_hit(), KEY_ENTER);
+    EXPECT_EQ(detail::take_lowest_hit(), KEY_SPACE);
+    EXPECT_EQ(detail::take_lowest_hit(), 255);
+    EXPECT_EQ(detail::take_lowest_hit(), 0);
+}
+
+TEST(KeyMap, SdlKeysGiveWindowsVirtualKeys) {
+    struct Case {
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        int key;
+    };
+    const Case cases[] = {
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, 13},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 13},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 27},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, 32},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, 37},
+        {SDLK_UP, SDL_SCANCODE_UP, 38},
+        {SDLK_RIGHT, SDL_SCANCODE_RIGHT, 39},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN, 40},
+        {SDLK_p, SDL_SCANCODE_P, 80},
+        {SDLK_w, SDL_SCANCODE_W, 87},
+        {SDLK_a, SDL_SCANCODE_A, 65},
+        {SDLK_z, SDL_SCANCODE_Z, 90},
+        {SDLK_y, SDL_SCANCODE_Z, 89},  // a German layout: the letter printed wins
+        {SDLK_0, SDL_SCANCODE_0, 48},
+        {SDLK_9, SDL_SCANCODE_9, 57},
+        {SDLK_AMPERSAND, SDL_SCANCODE_1, 49},  // a French layout's digit row
+        {SDLK_F1, SDL_SCANCODE_F1, 112},
+        {SDLK_F12, SDL_SCANCODE_F12, 123},
+        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 160},
+        {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, 161},
+        {SDLK_LCTRL, SDL_SCANCODE_LCTRL, 162},
+        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, 163},
+        {SDLK_LALT, SDL_SCANCODE_LALT, 164},
+        {SDLK_RALT, SDL_SCANCODE_RALT, 165},
+        {SDLK_KP_5, SDL_SCANCODE_KP_5, 101},
+        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 8},
+        {SDLK_COMMA, SDL_SCANCODE_COMMA, 188},
+        {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(detail::virtual_key(c.sym, c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// Sound playback: the mixer's channels, pan and clamping, conversion at load, and the sound
+// calls as a game makes them on the headless backend, with and without a sound device.
+#include "platform/core/mixer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/audio.h"
+#include "platform/core/backend.h"
+#include "platform/headless.h"
+#include "platform/window.h"
+#include "wav_bytes.h"
+
+namespace {
+
+using kit::detail::Mixer;
+
+kit::SoundRef sound_of(int channels, std::vector<int16_t> samples) {
+    auto sound = std::make_shared<kit::Sound>();
+    sound->device = {44100, channels, std::move(samples)};
+    return sound;
+}
+
+std::vector<int16_t> mix(Mixer& mixer, size_t frames) {
+    std::vector<int16_t> out(frames * size_t(mixer.channels()), 1234);
+    mixer.mix(out.data(), frames);
+    return out;
+}
+
+TEST(Mixer, PlaysAtFullVolumeThenFallsSilent) {
+    Mixer mixer;
+    mixer.reset(44100, 2);
+    kit::Channel ch = mixer.play(sound_of(2, {100, -200, 32767, -32768}));
+    EXPECT_TRUE(mixer.playing(ch));
+    EXPECT_EQ(mix(mixer, 3), (std::vector<int16_t>{100, -200, 32767, -32768, 0, 0}));
+    EXPECT_FALSE(mixer.playing(ch));
+    EXPECT_EQ(mix(mixer, 1), (std::vector<int16_t>{0, 0}));
+}
+
+TEST(Mixer, OverlappingChannelsSumAndClamp) {
+    Mixer mixer;
+    mixer.reset(44100, 2);
+    kit::SoundRef sound = sound_of(2, {20000, -20000, 100, -100});
+    kit::Channel a = mixer.play(sound);
+    kit::Channel b = mixer.play(sound);  // a sound overlaps itself
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(mixer.playing(a) && mixer.playing(b));
+    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{32767, -32768, 200, -200}));
+}
+
+TEST(Mixer, PanKeepsFullVolumeOnTheSidePannedTo) {
+    struct Case {
+        double pan;
+        int16_t left, right;
+    } cases[] = {
+        {0, 10000, 10000},    {-1, 10000, 0}, {1, 0, 10000},  {0.5, 5000, 10000},
+        {-0.25, 10000, 7500}, {3, 0, 10000},  {-7, 10000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pan);
+        Mixer mixer;
+        mixer.reset(44100, 2);
+        kit::Channel ch = mixer.play(sound_of(2, {10000, 10000}));
+        mixer.set_pan(ch, c.pan);
+        EXPECT_EQ(mix(mixer, 1), (std::vector<int16_t>{c.left, c.right}));
+    }
+}
+
+TEST(Mixer, PausedChannelNeitherPlaysNorMovesOn) {
+    Mixer mixer;
+    mixer.reset(44100, 1);
+    kit::Channel ch = mixer.play(sound_of(1, {1, 2, 3, 4, 5}));
+    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{1, 2}));
+    mixer.pause(ch);
+    EXPECT_FALSE(mixer.playing(ch));
+    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{0, 0}));
+    mixer.advance(100);
+    mixer.resume(ch);
+    EXPECT_TRUE(mixer.playing(ch));
+    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{3, 4}));
+    mixer.advance(1);
+    EXPECT_FALSE(mixer.playing(ch));
+    mixer.resume(ch);  // a finished channel stays finished
+    EXPECT_FALSE(mixer.playing(ch));
+}
+
+TEST(Mixer, OldHandleNeverControlsALaterSound) {
+    Mixer mixer;
+    mixer.reset(44100, 1);
+    kit::SoundRef sound = sound_of(1, std::vector<int16_t>(10, 7));
+    kit::Channel first = mixer.play(sound);
+    mixer.stop(first);
+    EXPECT_FALSE(mixer.playing(first));
+    kit::Channel second = mixer.play(sound);
+    EXPECT_NE(second, first);
+    mixer.stop(first);
+    mixer.pause(first);
+    mixer.set_pan(first, -1);
+    EXPECT_TRUE(mixer.playing(second));
+    mixer.advance(10);
+    kit::Channel third = mixer.play(sound);  // the finished channel's place is taken
+    EXPECT_FALSE(mixer.playing(second));
+    EXPECT_TRUE(mixer.playing(third));
+    EXPECT_EQ(mixer.voices(), 1u);
+    EXPECT_FALSE(mixer.playing(0));
+}
+
+// A sine of hz at rate, as a mono 16-bit WAV file.
+std::string sine_wav(double hz, int rate, int frames) {
+    std::vector<int16_t> samples;
+    for (int i = 0; i < frames; ++i)
+        samples.push_back(int16_t(16000 * std::sin(2 * M_PI * hz * i / rate)));
+    return wav_bytes::pcm16(1, uint32_t(rate), samples);
+}
+
+int crossings(const kit::Pcm& pcm, int channel) {
+    int count = 0;
+    for (size_t f = 1; f < pcm.frames(); ++f) {
+        int16_t a = pcm.samples[(f - 1) * size_t(pcm.channels) + size_t(channel)];
+        int16_t b = pcm.samples[f * size_t(pcm.channels) + size_t(channel)];
+        if ((a < 0) != (b < 0)) ++count;
+    }
+    return count;
+}
+
+class Sounds : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = testing::TempDir() + "kit-sounds-" + std::to_string(getpid());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        kit::detail::audio_shutdown();
+        std::filesystem::remove_all(folder_);
+    }
+    std::string file(const std::string& name, const std::string& bytes) {
+        std::string path = folder_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string folder_;
+};
+
+TEST_F(Sounds, AnyRateIsConvertedOnceToTheDevicePitch) {
+    kit::detail::audio_start(true);  // 44100 Hz stereo
+    for (int rate : {8000, 22050, 44100, 48000}) {
+        SCOPED_TRACE(rate);
+        kit::SoundRef sound = kit::load_sound(file("tone.wav", sine_wav(1000, rate, rate / 2)));
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(sound->source.rate, rate);
+        EXPECT_EQ(sound->device.rate, 44100);
+        EXPECT_EQ(sound->device.channels, 2);
+        EXPECT_NEAR(double(sound->device.frames()), 22050, 50);  // still half a second
+        EXPECT_NEAR(crossings(sound->device, 0), 1000, 10);      // still 1000 Hz
+        EXPECT_NEAR(crossings(sound->device, 1), 1000, 10);
+    }
+}
+
+TEST_F(Sounds, CallsAreRecordedAndChannelsEndWithTheVirtualClock) {
+    using Event = kit::headless::SoundEvent;
+    kit::detail::audio_start(true);
+    std::string path = file("shot.wav", sine_wav(500, 22050, 2205));  // 100 ms
+    kit::SoundRef sound = kit::load_sound(path);
+    ASSERT_TRUE(sound);
+    kit::Channel a = kit::play_sound(sound);
+    kit::Channel b = kit::play_sound(sound);
+    kit::set_channel_pan(a, -2);
+    kit::pause_channel(b);
+    kit::detail::audio_advance(60);
+    EXPECT_TRUE(kit::channel_playing(a));
+    EXPECT_FALSE(kit::channel_playing(b));
+    kit::detail::audio_advance(50);
+    EXPECT_FALSE(kit::channel_playing(a));  // 110 ms: the sound has ended
+    kit::resume_channel(b);
+    EXPECT_TRUE(kit::channel_playing(b));  // paused, it did not move on
+    kit::stop_channel(b);
+    EXPECT_FALSE(kit::channel_playing(b));
+    EXPECT_EQ(kit::play_sound(nullptr), 0u);
+
+    const auto& events = kit::headless::sound_events();
+    ASSERT_EQ(events.size(), 6u);
+    struct Want {
+        Event::Kind kind;
+        std::string sound;
+        kit::Channel channel;
+        double pan;
+    } want[] = {{Event::Play, path, a, 0}, {Event::Play, path, b, 0}, {Event::Pan, "", a, -1},
+                {Event::Pause, "", b, 0},  {Event::Resume, "", b, 0}, {Event::Stop, "", b, 0}};
+    for (size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].kind, want[i].kind);
+        EXPECT_EQ(events[i].sound, want[i].sound);
+        EXPECT_EQ(events[i].channel, want[i].channel);
+        EXPECT_EQ(events[i].pan, want[i].pan);
+    }
+}
+
+TEST_F(Sounds, WithoutADeviceSoundsLoadAndEverythingElseDoesNothing) {
+    kit::detail::audio_start(false);
+    kit::SoundRef sound = kit::load_sound(file("shot.wav", sine_wav(500, 22050, 2205)));
+    ASSERT_TRUE(sound);  // a missing device is not a missing file
+    EXPECT_FALSE(kit::load_sound(folder_ + "/missing.wav"));
+    EXPECT_FALSE(kit::load_sound(file("broken.wav", "RIFF....WAVEdata")));
+    kit::Channel ch = kit::play_sound(sound);
+    EXPECT_EQ(ch, 0u);
+    kit::set_channel_pan(ch, 1);
+    kit::pause_channel(ch);
+    kit::resume_channel(ch);
+    kit::stop_channel(ch);
+    EXPECT_FALSE(kit::channel_playing(ch));
+    EXPECT_TRUE(kit::headless::sound_events().empty());
+}
+
+// A game that plays its sound in frames 0 and 2 and checks it in frame 3.
+kit::SoundRef game_sound;
+bool playing_in_frame_3 = true;
+int sound_game() {
+    kit::open_graphics(16, 16);
+    kit::play_sound(game_sound);
+    kit::present();
+    kit::present();
+    kit::Channel ch = kit::play_sound(game_sound);
+    kit::present();
+    playing_in_frame_3 = kit::channel_playing(ch);
+    kit::present();
+    return 0;
+}
+
+TEST_F(Sounds, EventsCarryTheFrameOfTheCall) {
+    game_sound = kit::load_sound(file("blip.wav", sine_wav(500, 44100, 441)));  // 10 ms
+    ASSERT_TRUE(game_sound);
+    kit::headless::run(sound_game);
+    const auto& events = kit::headless::sound_events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].frame, 0);
+    EXPECT_EQ(events[1].frame, 2);
+    EXPECT_FALSE(playing_in_frame_3);  // one frame (16 or 17 ms) outlasts the sound
+
+    kit::headless::RunOptions silent;
+    silent.sound_device = false;
+    kit::headless::run(sound_game, silent);
+    EXPECT_TRUE(kit::headless::sound_events().empty());
+    game_sound.reset();
+}
+
+}  // namespace
