@@ -1,0 +1,107 @@
+// One frame of Gridsiege's playing loop, headless: 1,000 live particles over a full grid with
+// the first wave of the shipped data on screen. The headless present does not sleep, so each
+// iteration is the frame's whole work.
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "actors/gun.h"
+#include "actors/mon.h"
+#include "actors/ticle.h"
+#include "grid.h"
+#include "platform/draw.h"
+#include "platform/headless.h"
+#include "platform/random.h"
+#include "platform/window.h"
+#include "screens.h"
+#include "tables.h"
+
+namespace {
+
+benchmark::State* current = nullptr;
+bool draw_only = false;
+
+std::string data_dir() {
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "gridsiege" / "data")
+        .string();
+}
+
+// Keeps every cell showing something, as in a crowded moment of play.
+void fillgrid() {
+    for (int c = 0; c < GRID_COLUMNS; ++c) {
+        for (int r = 0; r < GRID_ROWS; ++r) {
+            if (gridch[c][r] != " ") continue;
+            gridch[c][r] = "+";
+            grida[c][r][0] = 1;
+            grida[c][r][1] = 0;
+        }
+    }
+}
+
+// The playing loop's frame with no keys down.
+void playframe() {
+    nextwave();
+    updtticles();
+    updtmons();
+    drawgun(0);
+    drawhud();
+    ambient();
+    drawgrid();
+}
+
+int bench_main() {
+    kit::open_graphics(640, 512, 0, 60, 1);
+    kit::set_blend(kit::ALPHABLEND);
+    createtables();
+    readtexts(data_dir() + "/l.txt");
+    readpalette(data_dir() + "/c.txt");
+    readwaves(data_dir() + "/m.txt");
+    px = 20;
+    life = shield = dash = 100;
+    ammo = 10;
+    const std::string start[5] = {"A", "_", "_", "_", "_"};
+    for (int i = 0; i < 5; ++i) slots[i] = start[i];
+    for (int c = 0; c < GRID_COLUMNS; ++c)
+        for (int r = 0; r < GRID_ROWS; ++r) putcol(c, r, 16);
+    // 1,000 particles that stay where they are and never fade.
+    for (int i = 0; i < 1000; ++i)
+        addticle(1 + i % 60, 1 + (i / 60) % 36, 0, 0, "*", 10, 1, 0, 0, 0);
+    fillgrid();
+    for (auto _ : *current) {
+        if (draw_only) {
+            drawgrid();
+        } else {
+            playframe();
+        }
+        current->PauseTiming();
+        life = 100;  // the gun never dies, so monster shots keep coming
+        fillgrid();
+        current->ResumeTiming();
+    }
+    current->counters["particles"] = static_cast<double>(ticles.size());
+    return 0;
+}
+
+void run(benchmark::State& state, bool only_draw) {
+    current = &state;
+    draw_only = only_draw;
+    kit::headless::RunOptions options;
+    options.max_frames = INT_MAX;
+    options.sound_device = false;
+    kit::headless::run(bench_main, options);
+}
+
+void BM_PlayingFrame(benchmark::State& state) {
+    run(state, false);
+}
+void BM_DrawGridOnly(benchmark::State& state) {
+    run(state, true);
+}
+
+BENCHMARK(BM_PlayingFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawGridOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,113 @@
+// Gridsiege, headless: one busy playing frame, with the fullest wave of the shipped wave table,
+// the shots its monsters fire and 500 more particles on screen.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "actors/gun.h"
+#include "actors/mon.h"
+#include "actors/ticle.h"
+#include "grid.h"
+#include "platform/app.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/random.h"
+#include "platform/text.h"
+#include "screens.h"
+#include "tables.h"
+
+namespace fs = std::filesystem;
+namespace hl = kit::headless;
+
+namespace {
+
+// The built program's folder holds the data files.
+std::string data_folder() {
+    return (fs::path(BINARY_DIR) / "gridsiege").string();
+}
+
+// The wave line with the most monsters, the most aggressive of those on a tie.
+int fullestwave() {
+    int best = 1;
+    auto field = [](int n, int p) { return kit::to_int(kit::mid(waves[n], p, 3)); };
+    for (int n = 2; n < 100; ++n) {
+        if (field(n, 1) > field(best, 1) ||
+            (field(n, 1) == field(best, 1) && field(n, 28) > field(best, 28)))
+            best = n;
+    }
+    return best;
+}
+
+// 500 particles spread over the field, alive for good, each repainted every frame.
+void addparticles() {
+    for (int i = 0; i < 500; ++i) {
+        float x = static_cast<float>(kit::random_real(1, 61));
+        float y = static_cast<float>(kit::random_real(1, 36));
+        addticle(x, y, 0, 0, i % 2 ? "*" : ".", 10, 1.0f, 0.05f, 0, 0);
+    }
+}
+
+// The playing loop's frame without its key tests: what every frame of play costs.
+void playframe() {
+    nextwave();
+    updtticles();
+    updtmons();
+    drawgun(0);
+    drawhud();
+    ambient();
+    drawgrid();
+}
+
+// Starts the real game and, in its first playing frame, replaces the field by the busy one;
+// then measures frames. The gun cannot die: its life and shield are topped up between frames.
+void run(benchmark::State& state, bool withgrid) {
+    if (!fs::exists(data_folder() + "/m.txt")) {
+        state.SkipWithError("build the gridsiege target first: its data folder is missing");
+        return;
+    }
+    hl::clear_script();
+    hl::hold(0, kit::KEY_ENTER, 2);
+    hl::on_present([&state, withgrid](int frame) {
+        if (frame != 0) return;
+        ticles.clear();
+        mons.clear();
+        wave = fullestwave() - 1;
+        nextwave();
+        addparticles();
+        for (int i = 0; i < 200; ++i) updtmons();  // let them fire for a while
+        for (int i = 0; i < 60; ++i) updtticles();
+        size_t shots = 0;
+        for (auto _ : state) {
+            if (withgrid) {
+                playframe();
+            } else {
+                updtticles();
+                updtmons();
+            }
+            life = 100, shield = 100;
+            shots += ticles.size();
+        }
+        state.counters["monsters"] = static_cast<double>(mons.size());
+        state.counters["particles"] =
+            benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kAvgIterations);
+        hl::stop();
+    });
+    hl::RunOptions options;
+    options.folder = data_folder();
+    options.max_frames = 1 << 30;
+    hl::run(game_main, options);
+}
+
+void BM_PlayingFrame(benchmark::State& state) {
+    run(state, true);
+}
+void BM_ActorsOnly(benchmark::State& state) {
+    run(state, false);
+}
+
+BENCHMARK(BM_PlayingFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActorsOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

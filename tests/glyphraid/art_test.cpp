@@ -1,0 +1,107 @@
+// Character-art images: their size and handle, the cells they cover and the colour falloff.
+#include <set>
+
+#include "game_run.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Renders each art text as art_image does in the running game, all in one run.
+std::vector<kit::ImageRef> render(const std::vector<std::pair<std::string, Rgb>>& arts) {
+    GameFolder folder;
+    for (size_t i = 0; i < arts.size(); ++i)
+        folder.write("t/test" + std::to_string(i), arts[i].first);
+    std::vector<kit::ImageRef> images;
+    GameRun game(folder);
+    game.at(0, [&] {
+        for (size_t i = 0; i < arts.size(); ++i) {
+            const Rgb& c = arts[i].second;
+            images.push_back(art_image("t/test" + std::to_string(i), c.r, c.g, c.b));
+        }
+    });
+    game.run(1, false);
+    return images;
+}
+
+uint32_t image_pixel(const kit::Image& image, int x, int y) {
+    return image.pixels[static_cast<size_t>(y) * image.width + x];
+}
+
+// The colours of the opaque pixels of one cell, the backdrop left out.
+std::set<uint32_t> glyph_colours(const kit::Image& image, int column, int row) {
+    std::set<uint32_t> out;
+    for (int y = row * 10; y < row * 10 + 10; ++y)
+        for (int x = column * 8; x < column * 8 + 8; ++x) {
+            uint32_t p = image_pixel(image, x, y);
+            if (p >> 24 && p != background) out.insert(p);
+        }
+    return out;
+}
+
+uint32_t rgb(int r, int g, int b) {
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+bool fully_transparent(const kit::Image& image) {
+    for (uint32_t p : image.pixels)
+        if (p >> 24) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(ArtImage, SizeIsAnEvenNumberOfCellsWithTheHandleAtTheCentre) {
+    struct Case {
+        const char* what;
+        std::string art;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"5 wide, 3 lines", "#####\n#\n#", 48, 40},
+        {"a trailing line feed adds no line", "#\n#\n", 16, 20},
+        {"an empty last line counts", "#\n#\n\n", 16, 40},
+        {"trailing spaces widen", "#   \n", 32, 20},
+        {"carriage returns are dropped", "#\r\n##\r\n", 16, 20},
+        {"nothing filled", "   \n\n  ", 16, 20},
+        {"empty file", "", 16, 20},
+    };
+    std::vector<std::pair<std::string, Rgb>> arts;
+    for (const Case& c : cases) arts.push_back({c.art, {255, 255, 255}});
+    auto images = render(arts);
+    ASSERT_EQ(images.size(), std::size(cases));
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(images[i]->width, cases[i].width);
+        EXPECT_EQ(images[i]->height, cases[i].height);
+        EXPECT_EQ(images[i]->handle_x, cases[i].width / 2);
+        EXPECT_EQ(images[i]->handle_y, cases[i].height / 2);
+    }
+    EXPECT_TRUE(fully_transparent(*images[5]));
+    EXPECT_TRUE(fully_transparent(*images[6]));
+}
+
+TEST(ArtImage, CarriageReturnsLeaveThePictureUnchanged) {
+    auto images = render({{"#\r\n#\r#\r\n", {0, 255, 0}}, {"#\n##\n", {0, 255, 0}}});
+    EXPECT_EQ(images[0]->pixels, images[1]->pixels);
+}
+
+TEST(ArtImage, FilledCellsAreOpaqueSpacesTransparent) {
+    // Byte 200 has no glyph, yet its cell is filled: the backdrop covers all of it.
+    auto images = render({{"\xC8 ", {255, 0, 0}}});
+    const kit::Image& image = *images[0];
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(image_pixel(image, x, y), background) << x << "," << y;
+            EXPECT_EQ(image_pixel(image, 8 + x, y) >> 24, 0u) << x << "," << y;
+        }
+}
+
+TEST(ArtImage, EachLineIsOneStepDarkerEvenALineOfSpaces) {
+    auto images = render({{"#\n#\n#\n#", {64, 32, 0}}, {"#\n   \n#", {255, 127, 0}}});
+    EXPECT_EQ(glyph_colours(*images[0], 0, 0), std::set<uint32_t>{rgb(64, 32, 0)});
+    EXPECT_EQ(glyph_colours(*images[0], 0, 3), std::set<uint32_t>{rgb(54, 26, 0)});
+    EXPECT_EQ(glyph_colours(*images[1], 0, 2), std::set<uint32_t>{rgb(229, 114, 0)});
+}

@@ -1,0 +1,89 @@
+// Headless runs of Glyphraid in a temporary copy of its data folder, and ways to look at what
+// the player would see and hear.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "glyphraid.h"
+#include "platform/headless.h"
+
+std::string standin_sound();  // a short valid Ogg Vorbis file
+
+// A fresh copy of glyphraid/data in a temporary folder; sounds it lacks get short stand-ins.
+// The music, which takes long to decode, is replaced by one too unless the real one is asked for.
+class GameFolder {
+  public:
+    explicit GameFolder(bool real_music = false);
+    ~GameFolder();
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    const std::filesystem::path& path() const { return dir_; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::optional<std::string> read(const std::string& name) const;
+    void remove(const std::string& name) const;
+
+  private:
+    std::filesystem::path dir_;
+};
+
+constexpr int key_enter = 13, key_escape = 27, key_space = 32, key_left = 37, key_up = 38,
+              key_right = 39, key_down = 40, key_w = 87;
+
+// One game in its own folder. Hooks are keyed by the number of the frame just presented
+// (0 is the title; Enter is tapped for frame 1, so frame 1 is the first frame of play) and
+// may read and change the game's globals before the next frame is drawn.
+class GameRun {
+  public:
+    explicit GameRun(const GameFolder& folder) : folder_(folder) {}
+
+    void at(int frame, std::function<void()> fn) { hooks_[frame].push_back(std::move(fn)); }
+    // Keys for the frame drawn after the present of frame - 1.
+    void press(int frame, int key) { keys_.push_back({frame, key, true}); }
+    void release(int frame, int key) { keys_.push_back({frame, key, false}); }
+    void tap(int frame, int key) { press(frame, key), release(frame, key); }
+    void hold(int frame, int key, int frames) { press(frame, key), release(frame + frames, key); }
+    kit::headless::RunResult run(int max_frames, bool start_playing = true);
+
+    uint32_t clock_start = 1000000;
+
+  private:
+    const GameFolder& folder_;
+    std::map<int, std::vector<std::function<void()>>> hooks_;
+    struct KeyChange {
+        int frame, key;
+        bool down;
+    };
+    std::vector<KeyChange> keys_;
+};
+
+// Puts every enemy far above the screen and keeps it there, out of every test's way.
+void park_enemies();
+// Puts enemy i alive at (its lane, row) with the given shape, so that it stays still.
+void place_enemy(int i, int row, int shape);
+
+// The sounds played, by file name ("s/1.ogg"), and the pans set on channels.
+std::vector<kit::headless::SoundEvent> plays_of(const std::string& sound);
+std::vector<double> pans_of(kit::Channel channel);
+
+// The last presented frame.
+std::vector<uint32_t> frame_pixels();
+uint32_t pixel(const std::vector<uint32_t>& frame, int x, int y);
+constexpr uint32_t white = 0xFFFFFFFFu;
+constexpr uint32_t background = 0xFF000018u;
+
+// True when text stands at (x, y) as boxed_text draws it: white glyph dots on a band of
+// background-coloured cells.
+bool shows_boxed_text(const std::vector<uint32_t>& frame, const std::string& text, int x, int y);
+// True when every dot of text at (x, y) is white (the title's texts have no band).
+bool shows_text(const std::vector<uint32_t>& frame, const std::string& text, int x, int y);
+int count_white(const std::vector<uint32_t>& frame, int y0, int y1);  // in rows y0..y1 - 1
+
+std::string le_bytes(int32_t value);  // 4 bytes, least significant first

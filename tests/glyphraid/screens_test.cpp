@@ -1,0 +1,197 @@
+// The frame loop: score line, game-over texts, restart, pause, music and the star fields.
+#include "game_run.h"
+#include "platform/text.h"
+
+namespace {
+
+using Kind = kit::headless::SoundEvent::Kind;
+
+// Puts the green enemy of lane 57 onto the ship: it crashes in the next frame.
+void crash_next_frame() {
+    park_enemies();
+    place_enemy(5, ship_row, 1);
+}
+
+int count_events(Kind kind, kit::Channel channel) {
+    int n = 0;
+    for (const auto& e : kit::headless::sound_events()) n += e.kind == kind && e.channel == channel;
+    return n;
+}
+
+const char* const restart_text = "Neustart mit Enter bzw. Return!";
+
+}  // namespace
+
+TEST(GameOver, TextsCompareTheScoreWithTheHighscore) {
+    struct Case {
+        int points, highscore;
+        std::string text;
+        int x;
+    };
+    const Case cases[] = {
+        {-40, 0, "Du hast -40 Punkte erreicht!", 384},
+        {50, 50, "Du hast 50 Punkte erreicht!", 384},
+        {70, 50, "Bravo!  Mit 70 Punkten hast du einen neuen Highscore!", 272},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GameFolder folder;
+        GameRun game(folder);
+        std::string score = kit::to_text(c.points) + " Punkte";
+        game.at(1, [&] {
+            park_enemies();
+            points = c.points;
+            highscore = c.highscore;
+        });
+        game.at(2, [&] {
+            EXPECT_TRUE(shows_boxed_text(frame_pixels(), score, 480, 690));
+            crash_next_frame();
+        });
+        for (int f : {3, 4}) {
+            game.at(f, [&] {
+                auto frame = frame_pixels();
+                EXPECT_EQ(game_over, 1);
+                EXPECT_TRUE(shows_boxed_text(frame, c.text, c.x, 350));
+                EXPECT_TRUE(shows_boxed_text(frame, restart_text, 368, 380));
+                EXPECT_FALSE(shows_boxed_text(frame, score, 480, 690));
+            });
+        }
+        game.run(5);
+    }
+}
+
+// Enter restarts only when hit after the crash, which drops the keys hit before it.
+TEST(GameOver, EnterRestartsAFreshGame) {
+    GameFolder folder;
+    GameRun game(folder);
+    game.at(1, [] {
+        park_enemies();
+        points = 70;
+        highscore = 50;
+        bullets[7] = TBullet::build(-100, 30);
+    });
+    game.at(2, crash_next_frame);
+    game.tap(3, key_enter);  // in the frame of the crash
+    game.at(4, [] { EXPECT_EQ(game_over, 1); });
+    game.tap(5, key_enter);
+    kit::Channel music_channel = 0;
+    game.at(5, [&] {
+        music_channel = music;
+        EXPECT_EQ(game_over, 0);
+        EXPECT_EQ(points, 0);
+        EXPECT_EQ(highscore, 70);
+        EXPECT_EQ(ship_column, 62);
+        EXPECT_EQ(ship_row, 52);
+        EXPECT_EQ(ship_explosion_nr, -1);
+        for (const auto& b : bullets) EXPECT_FALSE(b);
+        for (const auto& e : enemies) {
+            EXPECT_EQ(e->dead, 0);
+            EXPECT_EQ(e->explosion_nr, 0);
+            EXPECT_GE(e->row, -125);
+            EXPECT_LE(e->row, -2);
+            EXPECT_GE(e->speed, 80);
+            EXPECT_LE(e->speed, 120);
+        }
+        // The texts of the restart frame are drawn after the restart.
+        EXPECT_TRUE(shows_boxed_text(frame_pixels(), "Du hast 0 Punkte erreicht!", 384, 350));
+    });
+    game.at(6, [] { EXPECT_TRUE(shows_boxed_text(frame_pixels(), "0 Punkte", 480, 690)); });
+    game.run(7);
+    EXPECT_EQ(count_events(Kind::Resume, music_channel), 1);
+}
+
+// W shows the cell grid over the frame just presented and waits for a key; the music goes
+// on afterwards only while the ship flies.
+TEST(Pause, DrawsTheGridOverTheLastFrameAndWaitsForAKey) {
+    for (bool over : {false, true}) {
+        SCOPED_TRACE(over ? "game over" : "playing");
+        GameFolder folder;
+        GameRun game(folder);
+        game.at(1, [&] {
+            park_enemies();
+            if (over) place_enemy(5, ship_row, 1);
+        });
+        std::vector<uint32_t> before, paused;
+        kit::Channel music_channel = 0;
+        game.at(2, [&] {
+            before = frame_pixels();
+            music_channel = music;
+        });
+        game.hold(3, key_w, 1);  // tested right after the present of frame 2
+        game.at(3, [&] { paused = frame_pixels(); });
+        game.tap(6, 'A');
+        auto result = game.run(7);
+        EXPECT_EQ(result.frames, 7) << "a key ends the pause";
+        ASSERT_FALSE(before.empty());
+        ASSERT_FALSE(paused.empty());
+        const uint32_t grid = 0xFF404080u;
+        int wrong = 0;
+        for (int y = 0; y < screen_height; ++y)
+            for (int x = 0; x < screen_width; ++x) {
+                bool line = y % 10 == 1 || x % 8 == 0;
+                wrong += pixel(paused, x, y) != (line ? grid : pixel(before, x, y));
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(count_events(Kind::Pause, music_channel), over ? 2 : 1);
+        EXPECT_EQ(count_events(Kind::Resume, music_channel), over ? 0 : 1);
+    }
+}
+
+TEST(Music, RestartsWhenItEndsWhilePlayingButNotAfterTheCrash) {
+    GameFolder folder;
+    folder.write("s/0.ogg", standin_sound());  // a tenth of a second
+    GameRun game(folder);
+    game.at(1, park_enemies);
+    game.at(20, crash_next_frame);
+    EXPECT_EQ(game.run(40).frames, 40);
+    auto plays = plays_of("s/0.ogg");
+    ASSERT_GE(plays.size(), 3u);
+    EXPECT_EQ(plays.front().frame, 1);
+    EXPECT_LE(plays.back().frame, 20);
+}
+
+TEST(Stars, FadeIntoTheNextFieldAfterOneAndAHalfSeconds) {
+    GameFolder folder;
+    GameRun game(folder);
+    game.at(1, [] {
+        park_enemies();
+        star_pair = {3, 0};
+        star_time = now - 1500;  // the next frame is more than 1.5 s on
+    });
+    game.at(2, [] {
+        EXPECT_EQ(star_pair, (std::array<int, 2>{0, 1}));
+        EXPECT_EQ(star_time, now);
+        // The top of the screen is empty but for the stars, which are the second field's now.
+        auto frame = frame_pixels();
+        int wrong = 0;
+        for (int i = 0; i < screen_width * 200; ++i) wrong += frame[i] != star_images[0]->pixels[i];
+        EXPECT_EQ(wrong, 0);
+    });
+    game.run(3);
+}
+
+// The clock counts milliseconds since the machine started and passes 2^31 after 24.8 days;
+// the game must run on as before, its timers starting from 0 included.
+TEST(Clock, PastTwoToTheThirtyFirstEverythingStillMoves) {
+    for (uint32_t start : {1000000u, 0x80000000u + 5000u, 0xFFFFFF00u}) {
+        SCOPED_TRACE(start);
+        GameFolder folder;
+        GameRun game(folder);
+        game.clock_start = start;
+        std::vector<int> rows;
+        game.at(0, [&] {
+            for (const auto& e : enemies) rows.push_back(e->row);
+        });
+        game.at(1, [&] {
+            for (int i = 0; i <= last_enemy; ++i) EXPECT_EQ(enemies[i]->row, rows[i] + 1) << i;
+            park_enemies();
+        });
+        game.hold(2, key_space, 1);
+        game.at(3, [] {
+            ASSERT_TRUE(bullets[0]);
+            EXPECT_EQ(bullets[0]->row, 52 - 4 - 2);
+        });
+        game.run(4);
+        EXPECT_EQ(plays_of("s/1.ogg").size(), 1u);
+    }
+}

@@ -1,0 +1,369 @@
+// Collisions: the player's shots against monster art, monster shots against the shield and the
+// gun, and pickups caught by the gun.
+#include <algorithm>
+#include <set>
+
+#include "actors/impact.h"
+#include "actors_helpers.h"
+
+namespace {
+
+using actorstest::ActorsTest;
+using actorstest::alive;
+using actorstest::insession;
+using actorstest::particles;
+using actorstest::played;
+
+const std::string kSolid = "########";
+const std::string kClear = "\xAF";
+
+using ImpactTest = ActorsTest;
+
+// --- rising shots against monsters ---
+
+TEST_F(ImpactTest, MonsterDiesAtHitNumberHpDivTenPlusOne) {
+    struct Case {
+        int hp;
+        int hits;
+    };
+    for (Case c : {Case{0, 1}, Case{10, 2}, Case{25, 3}, Case{-5, 1}, Case{99, 10}}) {
+        SCOPED_TRACE("hp " + std::to_string(c.hp));
+        mons.clear();
+        score = 0;
+        auto m = monat(30.5f, 5.5f, kSolid, c.hp, 40);
+        int hits = 0;
+        while (!mons.empty() && hits < 20) {
+            auto t = shotat(30.8f, 8.0f, -0.5f);
+            impact(*t, 2);
+            EXPECT_FALSE(alive(t));
+            ++hits;
+        }
+        EXPECT_EQ(hits, c.hits);
+        EXPECT_EQ(score, 5 * c.hits + 40);  // 5 a hit and the monster's ag for the kill
+    }
+}
+
+TEST_F(ImpactTest, ShotPunchesAHoleWhereTheArtIsSolid) {
+    // The monster stands at x 30, y 5; the shot flies in art row 2 at x = 30 + dx.
+    struct Case {
+        float dx;
+        float dy;
+        std::string before;
+        std::string after;  // row 2 after the shot; equal to before when it passes through
+    };
+    const std::string abc = "ABCDEFGH";
+    const Case cases[] = {
+        {0.5f, 2.5f, "ABCDEFGHI", "ABC" + kClear + "EFGH"},  // the ninth character is dropped
+        {3.9f, 2.5f, abc, "ABCDEF" + kClear + "H"},
+        {-2.5f, 2.5f, abc, kClear + "BCDEFGH"},   // k = 0 lies outside the row: solid
+        {-3.5f, 2.5f, abc, kClear + "ABCDEFGH"},  // p = 0: the row moves one column right
+        {0.5f, 2.5f, "AB" + kClear + "DEFGH", "AB" + kClear + "DEFGH"},  // transparent: no hit
+        {0.5f, 2.5f, "AB", "AB" + kClear},  // k beyond a short row counts as solid
+        {-4.0f, 2.5f, abc, abc},            // the zone's edges are outside it
+        {4.0f, 2.5f, abc, abc},
+        {0.5f, 0.0f, abc, abc},
+        {0.5f, 8.0f, abc, abc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("dx " + std::to_string(c.dx) + " dy " + std::to_string(c.dy) + " row " +
+                     c.before);
+        ticles.clear();
+        mons.clear();
+        score = 0;
+        auto m = monat(30, 5, c.before, 50);
+        auto t = shotat(30 + c.dx, 5 + c.dy, -0.5f);
+        impact(*t, 2);
+        EXPECT_EQ(m->ls[2], c.after);
+        for (int r : {0, 1, 3, 4, 5, 6, 7}) EXPECT_EQ(m->ls[r], c.before);
+        bool expecthit = c.after != c.before;
+        EXPECT_EQ(m->hp, expecthit ? 40 : 50);
+        EXPECT_EQ(alive(t), !expecthit);
+        EXPECT_EQ(score, expecthit ? 5 : 0);
+        EXPECT_EQ(particles("*").size(), expecthit ? 6u : 0u);
+    }
+}
+
+TEST_F(ImpactTest, HitInTheLastArtRow) {
+    auto m = monat(30, 5, kSolid, 50);
+    auto t = shotat(30.5f, 12.99f, -0.5f);
+    impact(*t, 2);
+    EXPECT_EQ(m->ls[7], "###" + kClear + "####");
+    EXPECT_EQ(m->hp, 40);
+}
+
+TEST_F(ImpactTest, ShotOverlappingTwoMonstersHitsBoth) {
+    auto a = monat(30, 5, kSolid, 50);
+    auto b = monat(31, 5, kSolid, 50);
+    auto t = shotat(30.5f, 7.5f, -0.5f);
+    impact(*t, 2);
+    EXPECT_EQ(a->hp, 40);
+    EXPECT_EQ(b->hp, 40);
+    EXPECT_EQ(a->ls[2], "###" + kClear + "####");
+    EXPECT_EQ(b->ls[2], "##" + kClear + "#####");
+    EXPECT_EQ(score, 10);
+    EXPECT_EQ(particles("*").size(), 12u);
+}
+
+TEST_F(ImpactTest, KillRemovesTheMonsterWithShakeFlashSoundAndScore) {
+    auto keep = monat(50, 5, kSolid, 50);
+    auto m = monat(30, 5, kSolid, 0, 75);
+    insession([&] {
+        auto t = shotat(30.5f, 7.5f, -0.5f);
+        impact(*t, 2);
+    });
+    EXPECT_EQ(mons.size(), 1u);
+    EXPECT_EQ(mons.to_vector().front(), keep);
+    EXPECT_EQ(score, 5 + 75);
+    EXPECT_EQ(shake, 4);
+    EXPECT_EQ(flash[0], 119);  // row 19, the kill, after row 15, the hit
+    EXPECT_EQ(played(), std::vector<int>{5});
+}
+
+TEST_F(ImpactTest, HitWithoutKillFlashesRow15Silently) {
+    auto m = monat(30, 5, kSolid, 50);
+    insession([&] {
+        auto t = shotat(30.5f, 7.5f, -0.5f);
+        impact(*t, 2);
+    });
+    EXPECT_EQ(flash[0], 115);
+    EXPECT_EQ(shake, 0);
+    EXPECT_TRUE(played().empty());
+}
+
+// The drop is chosen by n = trunc(U(0, 200)), drawn after the hit's flash (three draws) and
+// six sparks (twelve): the test predicts n from the generator and checks the table.
+TEST_F(ImpactTest, DyingMonsterDropsByTheTable) {
+    struct Band {
+        int from, to;
+        const char* letter;
+        int col;
+    };
+    const Band bands[] = {{196, 199, "X", 1},   {191, 195, "A", 1},  {181, 190, "R", 2},
+                          {171, 180, "S", 108}, {151, 170, "P", 4},  {146, 150, "H", 5},
+                          {141, 145, "T", 6},   {0, 140, nullptr, 0}};
+    std::set<int> seen;
+    for (int seed = 1; seed <= 800; ++seed) {
+        kit::seed_random(seed);
+        for (int i = 0; i < 15; ++i) kit::random_real(0, 1);
+        int n = static_cast<int>(kit::random_real(0, 200));
+        const Band* band = nullptr;
+        for (const Band& b : bands)
+            if (n >= b.from && n <= b.to) band = &b;
+        ASSERT_NE(band, nullptr);
+        seen.insert(band->from);
+
+        ticles.clear();
+        mons.clear();
+        monat(30.25f, 5.5f, kSolid, 0);
+        kit::seed_random(seed);
+        auto t = shotat(30.5f, 7.5f, -0.5f);
+        impact(*t, 2);
+        std::vector<std::shared_ptr<Ticle>> drops;
+        for (const auto& p : ticles.to_vector())
+            if (p->ch != "*") drops.push_back(p);
+        SCOPED_TRACE("n " + std::to_string(n));
+        if (!band->letter) {
+            EXPECT_TRUE(drops.empty());
+            continue;
+        }
+        ASSERT_EQ(drops.size(), 1u);
+        const Ticle& d = *drops[0];
+        EXPECT_EQ(d.ch, band->letter);
+        EXPECT_EQ(d.col, band->col);
+        EXPECT_EQ(d.x, 30.25f);  // falls from the monster's reference point
+        EXPECT_EQ(d.y, 5.5f);
+        EXPECT_EQ(d.xd, 0.0f);
+        EXPECT_EQ(d.yd, 0.2f);
+        EXPECT_EQ(d.al, 0.0f);
+        EXPECT_EQ(d.dmg, 10);
+    }
+    EXPECT_EQ(seen.size(), 8u);
+}
+
+TEST_F(ImpactTest, KillingTheLastMonsterStartsTheNextWaveNextFrame) {
+    for (int i = 0; i < 8; ++i) txt[actorstest::kArt + i] = kSolid;
+    waves[1] = "000020021005006000000000100000000001";
+    waves[2] = "001020021005006000000050100000000001";
+    nextwave();
+    ASSERT_EQ(mons.size(), 1u);
+    auto t = shotat(mons.to_vector()[0]->x + 0.5f, 7.5f, -0.5f);
+    impact(*t, 2);
+    ASSERT_TRUE(mons.empty());
+    ASSERT_FALSE(ticles.empty());  // the sparks of the kill are still flying
+    nextwave();
+    EXPECT_EQ(wave, 2);
+    EXPECT_EQ(mons.size(), 2u);
+}
+
+// --- falling shots against the shield and the gun ---
+
+TEST_F(ImpactTest, ShieldFrom10To19AbsorbsExactlyOneShot) {
+    for (int start : {10, 15, 19, 100}) {
+        SCOPED_TRACE("shield " + std::to_string(start));
+        ticles.clear();
+        shield = start;
+        life = 100;
+        auto first = shotat(px + 2.5f, 34.5f, 0.3f);  // character 6 of the top shield row
+        impact(*first, 1);
+        EXPECT_FALSE(alive(first));
+        EXPECT_EQ(shield, start - 10);
+        EXPECT_EQ(life, 100);
+        auto second = shotat(px + 2.5f, 35.5f, 0.3f);
+        impact(*second, 1);
+        EXPECT_EQ(life, start - 10 > 9 ? 100 : 90);
+    }
+}
+
+TEST_F(ImpactTest, ShieldHitRepaintsTheShieldAndThrowsDebris) {
+    insession([&] {
+        auto t = shotat(px + 2.5f, 34.5f, 0.3f);
+        impact(*t, 1);
+    });
+    EXPECT_EQ(played(), std::vector<int>{7});
+    EXPECT_EQ(shake, 4);
+    EXPECT_EQ(flash[0], 109);
+    EXPECT_EQ(actorstest::row(33, px - 2, px + 9), "   ***** ***");
+    EXPECT_EQ(gridch[px - 2][35], "*");
+    // Four debris particles rising, each showing its direction of flight.
+    auto debris = ticles.to_vector();
+    ASSERT_EQ(debris.size(), 4u);
+    for (const auto& d : debris) {
+        const char* want = d->xd > 0.4f     ? "-"
+                           : d->xd > 0.2f   ? "/"
+                           : d->xd >= -0.2f ? "|"
+                           : d->xd >= -0.4f ? "\\"
+                                            : "-";
+        EXPECT_EQ(d->ch, want) << "xd " << d->xd;
+        EXPECT_LE(d->yd, 0.0f);
+        EXPECT_EQ(d->col, 9);
+        EXPECT_EQ(d->dmg, 0);
+    }
+}
+
+TEST_F(ImpactTest, ShotThroughAShieldGapOrOutsideTheZoneDoesNothing) {
+    struct Case {
+        float x, y;
+    };
+    for (Case c : {Case{px + 5.5f, 35.0f},  // character 9: no "*" in any shield row
+                   Case{px + 2.5f, 33.0f},  // not below row 33
+                   Case{px - 3.0f, 35.0f},  // the zone's left edge
+                   Case{px + 12.0f, 35.0f}}) {
+        SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y));
+        auto t = shotat(c.x, c.y, 0.3f);
+        impact(*t, 1);
+        EXPECT_TRUE(alive(t));
+        EXPECT_EQ(shield, 100);
+        EXPECT_EQ(life, 100);
+        EXPECT_EQ(shake, 0);
+    }
+}
+
+TEST_F(ImpactTest, LifeHitWhileTheShieldIsDown) {
+    shield = 9;
+    setslots("AAAAA");
+    insession([&] {
+        auto t = shotat(px + 4.5f, 35.5f, 0.3f);
+        impact(*t, 1);
+        EXPECT_FALSE(alive(t));
+    });
+    EXPECT_EQ(life, 90);
+    EXPECT_EQ(shield, 9);
+    EXPECT_EQ(gameover, 0);
+    EXPECT_EQ(shake, 10);
+    EXPECT_EQ(flash[0], 101);
+    EXPECT_EQ(played(), std::vector<int>{5});
+    EXPECT_EQ(particles("*").size(), 21u);
+    std::string s = slotstext();
+    EXPECT_EQ(std::count(s.begin(), s.end(), '_'), 1);
+    EXPECT_EQ(slots[4], "A");
+}
+
+TEST_F(ImpactTest, GunZoneHasNoArtTest) {
+    shield = 0;
+    struct Case {
+        float x, y;
+        bool hit;
+    };
+    for (Case c :
+         {Case{px - 0.9f, 34.1f, true}, Case{px + 9.9f, 36.0f, true}, Case{px - 1.0f, 35.0f, false},
+          Case{px + 10.0f, 35.0f, false}, Case{px + 4.0f, 34.0f, false}}) {
+        SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y));
+        life = 100;
+        auto t = shotat(c.x, c.y, 0.3f);
+        impact(*t, 1);
+        EXPECT_EQ(life, c.hit ? 90 : 100);
+    }
+}
+
+TEST_F(ImpactTest, LifeHitThatReachesZeroEndsTheGame) {
+    shield = 0;
+    for (auto [start, over] : {std::pair{10, 1}, std::pair{5, 1}, std::pair{11, 0}}) {
+        SCOPED_TRACE("life " + std::to_string(start));
+        life = start;
+        gameover = 0;
+        auto t = shotat(px + 4.5f, 35.5f, 0.3f);
+        impact(*t, 1);
+        EXPECT_EQ(life, start - 10);
+        EXPECT_EQ(gameover, over);
+    }
+}
+
+TEST_F(ImpactTest, LifeHitsEmptySlotsZeroToThreeButNeverSlotFour) {
+    shield = 0;
+    setslots("XRAAX");
+    for (int i = 0; i < 60; ++i) {
+        life = 100;
+        auto t = shotat(px + 4.5f, 35.5f, 0.3f);
+        impact(*t, 1);
+    }
+    EXPECT_EQ(slotstext(), "____X");
+}
+
+// --- pickups ---
+
+TEST_F(ImpactTest, PickupEffects) {
+    struct Case {
+        std::string ch;
+        std::string slotsbefore, slotsafter;
+        int ammo, dash, life, shield;  // after the catch; before: 10, 3, 20, 0
+    };
+    const Case cases[] = {
+        {"P", "A____", "A____", 110, 3, 20, 0}, {"T", "A____", "A____", 10, 100, 20, 0},
+        {"H", "A____", "A____", 10, 3, 100, 0}, {"S", "A____", "A____", 10, 3, 20, 100},
+        {"A", "A____", "AA___", 10, 3, 20, 0},  {"R", "A_R__", "ARR__", 10, 3, 20, 0},
+        {"X", "AXRA_", "AXRAX", 10, 3, 20, 0},  {"X", "ARXAR", "ARXAR", 10, 3, 20, 0},
+        {".", "A____", "A____", 10, 3, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ch + " into " + c.slotsbefore);
+        ticles.clear();
+        setslots(c.slotsbefore);
+        ammo = 10, dash = 3, life = 20, shield = 0, score = 0;
+        std::shared_ptr<Ticle> t;
+        insession([&] {
+            t = pickupat(px + 4.0f, 33.2f, c.ch);
+            impact(*t, 3);
+        });
+        EXPECT_FALSE(alive(t));
+        EXPECT_EQ(slotstext(), c.slotsafter);
+        EXPECT_EQ(ammo, c.ammo);
+        EXPECT_EQ(dash, c.dash);
+        EXPECT_EQ(life, c.life);
+        EXPECT_EQ(shield, c.shield);
+        EXPECT_EQ(score, 100);
+        EXPECT_EQ(played(), std::vector<int>{3});
+    }
+}
+
+TEST_F(ImpactTest, PickupOutsideTheShieldZoneFallsOn) {
+    for (auto [x, y] :
+         {std::pair{px + 4.0f, 33.0f}, std::pair{px - 3.0f, 35.0f}, std::pair{px + 12.0f, 35.0f}}) {
+        auto t = pickupat(x, y, "P");
+        impact(*t, 3);
+        EXPECT_TRUE(alive(t));
+        EXPECT_EQ(ammo, 10);
+        EXPECT_EQ(score, 0);
+    }
+}
+
+}  // namespace

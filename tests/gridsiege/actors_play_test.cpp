@@ -1,0 +1,155 @@
+// The gun's controls and the end of a game, played headlessly through the real playing loop:
+// keys per frame, state set between frames where a situation has to be staged.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "actors/ticle.h"
+#include "gs_helpers.h"
+#include "platform/keys.h"
+
+namespace {
+
+using kit::headless::press;
+using kit::headless::release;
+using kit::headless::tap;
+
+std::string gridrow(int r, int c0, int c1) {
+    std::string s;
+    for (int c = c0; c <= c1; ++c) s += gridch[c][r];
+    return s;
+}
+
+class PlayTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder = new gs::Folder("actors-play");
+        gs::fill_game_folder(*folder);
+    }
+    static void TearDownTestSuite() { delete folder; }
+    void TearDown() override { kit::headless::clear_script(); }
+
+    // Plays a game started at frame 0; at[f] runs after frame f has been presented and may
+    // stage the next frame (values, particles, keys for frame f + 1).
+    void play(std::map<int, std::function<void()>> at) {
+        kit::headless::hold(0, kit::KEY_ENTER, 2);
+        size_t ran = 0;
+        gs::play(folder->path(), at.rbegin()->first + 1, [&](int f) {
+            auto it = at.find(f);
+            if (it == at.end()) return;
+            it->second();
+            ++ran;
+        });
+        EXPECT_EQ(ran, at.size()) << "the game ended before the last staged frame";
+    }
+    static gs::Folder* folder;
+};
+gs::Folder* PlayTest::folder = nullptr;
+
+TEST_F(PlayTest, EdgeJumpNeedsDashOfExactly100) {
+    play({
+        {3,
+         [] {
+             px = 30, dash = 99, regentick = 0;
+             press(4, kit::KEY_LSHIFT);
+             press(4, kit::KEY_LEFT);
+         }},
+        {6,
+         [] {
+             EXPECT_EQ(px, 27);  // three plain moves
+             EXPECT_EQ(dash, 99);
+             dash = 100;
+         }},
+        {7,
+         [] {
+             EXPECT_EQ(px, 0);
+             EXPECT_EQ(dash, 0);
+         }},
+        {8,
+         [] {
+             EXPECT_EQ(px, 0);  // a plain move again, held at the edge
+             EXPECT_EQ(dash, 0);
+         }},
+    });
+}
+
+TEST_F(PlayTest, BothArrowsHeldMoveBackAndRegenerateThreeTimesAsFast) {
+    play({
+        {3,
+         [] {
+             px = 30, regentick = 0;
+             press(4, kit::KEY_LEFT);
+             press(4, kit::KEY_RIGHT);
+         }},
+        {13,
+         [] {
+             EXPECT_EQ(px, 30);
+             EXPECT_EQ(regentick, 30);  // ten frames of three drawgun calls
+             int left = 0, right = 0;
+             for (const auto& t : ticles.to_vector()) {
+                 if (t->ch != ".") continue;
+                 left += t->xd <= -1;
+                 right += t->xd >= 1;
+             }
+             EXPECT_GT(left, 0);  // dust on both sides
+             EXPECT_GT(right, 0);
+         }},
+    });
+}
+
+TEST_F(PlayTest, BothControlKeysInOneFrameFireTwoVolleysInTwoFrames) {
+    play({
+        {3,
+         [] {
+             ammo = 10;
+             tap(4, kit::KEY_LCONTROL);
+             tap(4, kit::KEY_RCONTROL);
+         }},
+        {4, [] { EXPECT_EQ(ammo, 9); }},
+        {5, [] { EXPECT_EQ(ammo, 8); }},
+        {6, [] { EXPECT_EQ(ammo, 8); }},
+    });
+}
+
+TEST_F(PlayTest, LifeHitToZeroEndsTheGameAfterItsFrame) {
+    play({
+        {3,
+         [] {
+             shield = 0, life = 10;
+             addticle(px + 4.5f, 34.7f, 0, 0.3f, "|", 1, 1.0f, 0.1f, 0, 10);
+         }},
+        {4,
+         [] {
+             EXPECT_EQ(life, 0);
+             EXPECT_EQ(gameover, 1);
+             EXPECT_EQ(gs::plays_of(5), std::vector<int>{4});
+         }},
+        {5,
+         [] {
+             std::vector<int> six = gs::plays_of(6);
+             ASSERT_FALSE(six.empty());
+             EXPECT_EQ(six.back(), 5);  // the result screen starts
+             EXPECT_EQ(gridrow(18, 21, 21), "1");
+         }},
+    });
+}
+
+TEST_F(PlayTest, ResultScreenStillCountsScore) {
+    play({
+        {3,
+         [] {
+             score = 1234;
+             addticle(px + 4.0f, 33.1f, 0, 0.2f, "P", 4, 1.0f, 0.5f, 0, 10);
+             gameover = 1;  // as if the player had given up from the pause screen
+         }},
+        {4,
+         [] {
+             EXPECT_EQ(score, 1334);
+             EXPECT_EQ(gridrow(17, 21, 24), "1334");
+             EXPECT_EQ(gs::plays_of(3), std::vector<int>{4});
+         }},
+    });
+}
+
+}  // namespace
