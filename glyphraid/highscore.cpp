@@ -1,0 +1,26 @@
+// The best score between runs: ".HS" beside the program, one 4-byte little-endian integer.
+#include <string>
+
+#include "glyphraid.h"
+#include "platform/audio.h"
+#include "platform/stream.h"
+
+constexpr const char* highscore_file = ".HS";
+
+// A missing file is the first run; a file shorter than 4 bytes counts as no highscore either.
+void load_highscore() {
+    auto file = kit::ReadStream::open(highscore_file);
+    if (!file) return;
+    highscore = file->read_int().value_or(0);
+}
+
+// Exit hook. A better score of the game in progress counts even without a restart. The file
+// is replaced in one step, so a failed save leaves the old one as it was.
+void save_highscore() {
+    kit::stop_channel(music);
+    if (points > highscore) highscore = points;
+    uint32_t value = static_cast<uint32_t>(highscore);
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    kit::save_file_atomically(highscore_file, bytes);
+}

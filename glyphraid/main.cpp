@@ -1,0 +1,202 @@
+// Glyphraid's start-up: the window, every image (the star fields and the character-art
+// sprites), the highscore, the enemies, the title and the sounds, in this order; then the frame
+// loop.
+#include <algorithm>
+
+#include "glyphraid.h"
+#include "platform/app.h"
+#include "platform/clock.h"
+#include "platform/draw.h"
+#include "platform/random.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+kit::ImageRef backdrop_cell;
+std::array<kit::ImageRef, 4> star_images;
+kit::ImageRef ship_image;
+std::array<kit::ImageRef, 4> flame_images;
+std::array<kit::ImageRef, 10> explosion_images;
+kit::ImageRef bullet_image;
+std::array<kit::ImageRef, 4> enemy_images;
+
+std::array<int, 2> star_pair;
+int star_time;
+int ship_column;
+int ship_row;
+int flame_phase;
+int flame_time;
+int last_shot;
+std::array<std::shared_ptr<TBullet>, bullet_slots> bullets;
+std::array<std::shared_ptr<TEnemy>, last_enemy + 1> enemies;
+std::array<kit::SoundRef, 4> sounds;
+kit::Channel music;
+std::unique_ptr<kit::ReadStream> title_text;
+
+int now;
+int game_over;
+int ship_explosion_nr;
+int points;
+int highscore;
+
+double pan_for(int column) {
+    return std::clamp(2.0 * column / max_column - 1.0, -1.0, 1.0);
+}
+
+void build_backdrop_cell() {
+    backdrop_cell = kit::create_image(cell_size.x, cell_size.y);
+    kit::grab_image(*backdrop_cell, 0, 0);
+}
+
+// About one cell in thirty gets a faint dot; the whole window is kept opaque.
+void build_star_images() {
+    for (auto& stars : star_images) {
+        kit::cls();
+        for (int c = 0; c <= max_column; ++c) {
+            for (int r = 0; r <= max_row; ++r) {
+                if (kit::random_int(0, 29) != 0) continue;
+                int blue = kit::random_int(0, 255);
+                int red = kit::random_int(200, 255);
+                kit::set_color(red, 255, blue);
+                kit::set_alpha(kit::random_real(0, 1));
+                kit::draw_text(".", c * cell_size.x, r * cell_size.y - 1);
+            }
+        }
+        stars = kit::image_from_back_buffer(0, 0, screen_width, screen_height);
+    }
+}
+
+// Renders a character-art file: every non-space character becomes an opaque cell (backdrop
+// behind its glyph), each line a shade darker than the one above; the size is made an even
+// number of cells so that the centred image covers whole cells.
+kit::ImageRef art_image(const std::string& path, int red, int green, int blue) {
+    kit::set_cls_color(0, 0, 0);
+    kit::cls();
+    kit::set_scale(1, 1);
+    int width = 0;
+    int lines = 0;
+    bool filled = false;
+    auto file = kit::ReadStream::open(path);
+    if (!file) kit::stop_with_message("Glyphraid cannot read its art file " + path);
+    while (!file->eof()) {
+        std::string line = file->read_line();
+        width = std::max(width, static_cast<int>(line.size()));
+        for (int i = 0; i < static_cast<int>(line.size()); ++i) {
+            if (line[i] == ' ') continue;
+            filled = true;
+            kit::set_color(255, 255, 255);
+            kit::draw_image(*backdrop_cell, i * cell_size.x, lines * cell_size.y);
+            kit::set_color(red, green, blue);
+            kit::draw_text(std::string(1, line[i]), i * cell_size.x, lines * cell_size.y - 1);
+        }
+        ++lines;
+        red = red * 19 / 20;
+        green = green * 19 / 20;
+        blue = blue * 19 / 20;
+    }
+    file.reset();
+    // Nothing to show: a small clear picture keeps every user of the image working.
+    if (!filled) width = lines = 2;
+    if (width % 2) ++width;
+    if (lines % 2) ++lines;
+    auto image = kit::create_image(width * cell_size.x, lines * cell_size.y);
+    if (filled) kit::grab_image(*image, 0, 0);
+    kit::mid_handle(*image);
+    return image;
+}
+
+// Tests run the game many times in one process, so each run starts from nothing.
+void reset_globals() {
+    backdrop_cell.reset();
+    star_images = {};
+    ship_image.reset();
+    flame_images = {};
+    explosion_images = {};
+    bullet_image.reset();
+    enemy_images = {};
+    star_pair = {0, 1};
+    star_time = 0;
+    ship_column = max_column / 2;
+    ship_row = max_row * 3 / 4;
+    flame_phase = 0;
+    flame_time = 0;
+    last_shot = 0;
+    bullets = {};
+    enemies = {};
+    sounds = {};
+    music = 0;
+    title_text.reset();
+    now = 0;
+    game_over = 0;
+    ship_explosion_nr = -1;
+    points = 0;
+    highscore = 0;
+}
+
+// The art files with the colour of their first line.
+struct ArtFile {
+    const char* path;
+    int red, green, blue;
+};
+constexpr ArtFile flame_art[4] = {
+    {"t/f", 255, 127, 0}, {"t/f", 180, 90, 0}, {"t/f", 128, 64, 0}, {"t/f", 64, 32, 0}};
+constexpr ArtFile explosion_art[10] = {
+    {"t/x0", 255, 255, 255}, {"t/x1", 255, 255, 170}, {"t/x2", 255, 255, 85}, {"t/x3", 255, 255, 0},
+    {"t/x4", 255, 205, 0},   {"t/x5", 255, 155, 0},   {"t/x6", 255, 105, 0},  {"t/x7", 255, 55, 0},
+    {"t/x8", 255, 0, 0},     {"t/x9", 255, 0, 0}};
+constexpr ArtFile enemy_art[4] = {
+    {"t/e0", 255, 0, 255}, {"t/e1", 0, 255, 0}, {"t/e2", 0, 255, 255}, {"t/e3", 255, 255, 0}};
+
+static kit::ImageRef art(const ArtFile& file) {
+    return art_image(file.path, file.red, file.green, file.blue);
+}
+
+// Builds everything up to the title frame, which it presents.
+static void start_up() {
+    reset_globals();
+    kit::seed_random(kit::millisecs());
+    kit::set_app_title("Glyphraid");
+    kit::open_graphics(screen_width, screen_height, 0, 60, 0);
+    kit::set_blend(kit::ALPHABLEND);
+    kit::set_cls_color(0, 0, 24);
+    kit::cls();
+    build_backdrop_cell();
+    build_star_images();
+    kit::set_alpha(1);
+    star_pair = {0, 1};
+    star_time = kit::millisecs();
+
+    ship_image = art_image("t/s", 100, 100, 255);
+    ship_column = max_column / 2;
+    ship_row = max_row * 3 / 4;
+    for (int k = 0; k < 4; ++k) flame_images[k] = art(flame_art[k]);
+    flame_time = kit::millisecs();
+    load_highscore();
+    for (int k = 0; k < 10; ++k) explosion_images[k] = art(explosion_art[k]);
+    kit::add_exit_function(save_highscore);
+    bullet_image = art_image("t/b", 255, 0, 0);
+    bullets = {};
+    for (int k = 0; k < 4; ++k) enemy_images[k] = art(enemy_art[k]);
+    for (int i = 0; i <= last_enemy; ++i) enemies[i] = TEnemy::build(i);
+
+    kit::set_color(255, 255, 255);
+    kit::set_cls_color(0, 0, 24);
+    kit::cls();
+}
+
+// Loads the four sounds while the title is on view; a missing one stops the program.
+static void load_sounds() {
+    for (int i = 0; i < 4; ++i) {
+        std::string path = "s/" + kit::to_text(i) + ".ogg";
+        sounds[i] = kit::load_sound(path, 0);
+        if (!sounds[i]) kit::stop_with_message("Glyphraid cannot load its sound file " + path);
+    }
+}
+
+int game_main() {
+    start_up();
+    title_screen();
+    load_sounds();
+    leave_title();
+    frame_loop();
+    return 0;
+}

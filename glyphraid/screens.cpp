@@ -1,0 +1,144 @@
+// The title screen, the frame loop with its playing and game-over states, the restart with
+// Enter and the pause with W.
+#include <algorithm>
+
+#include "glyphraid.h"
+#include "platform/app.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/draw.h"
+#include "platform/keys.h"
+#include "platform/random.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+constexpr int star_fade = 1500;  // ms one star field takes to fade into the next
+
+// Without a title text file the title shows its pictures only.
+void title_line(int x, int y) {
+    if (!title_text) return;
+    kit::draw_text(title_text->read_line(), x, y);
+}
+
+// Text on a band of background cells that hides the stars behind it.
+void boxed_text(const std::string& text, int x, int y) {
+    kit::set_color(255, 255, 255);
+    for (int i = 0; i < static_cast<int>(text.size()); ++i)
+        kit::draw_image(*backdrop_cell, x + i * cell_size.x, y);
+    kit::draw_text(text, x, y);
+}
+
+// Draws and presents the one static title frame; texts come from "t/i", one line each.
+void title_screen() {
+    title_text = kit::ReadStream::open("t/i");
+    title_line(33 * 8, 8 * 10);
+    title_line(32 * 8, 9 * 10);
+    kit::draw_image(*enemy_images[0], 30 * 8, 20 * 10);
+    title_line(40 * 8, 18 * 10);
+    kit::draw_image(*enemy_images[1], 30 * 8, 30 * 10);
+    title_line(44 * 8, 30 * 10);
+    kit::draw_image(*enemy_images[2], 30 * 8, 41 * 10);
+    title_line(44 * 8, 40 * 10);
+    kit::draw_image(*enemy_images[3], 30 * 8, 52 * 10);
+    title_line(40 * 8, 50 * 10);
+    title_line(43 * 8, 52 * 10);
+    title_line(28 * 8, screen_height - 8 * 10);
+    title_line(36 * 8, screen_height - 5 * 10);
+    kit::present();
+}
+
+// Enter hit while the sounds loaded starts at once; otherwise any key does. Then the music.
+void leave_title() {
+    if (!kit::key_hit(kit::KEY_ENTER)) kit::wait_key();
+    kit::flush_keys();
+    music = kit::play_sound(sounds[0]);
+}
+
+// The star fields cross-fade one into the next, cycling through all four.
+static void draw_stars() {
+    double t = std::min(1.0, since(star_time) / static_cast<double>(star_fade));
+    kit::set_alpha(1 - t);
+    kit::draw_image(*star_images[star_pair[0]], 0, 0);
+    kit::set_alpha(t);
+    kit::draw_image(*star_images[star_pair[1]], 0, 0);
+    if (t >= 1) {
+        star_pair[0] = star_pair[1];
+        star_pair[1] = (star_pair[1] + 1) % 4;
+        star_time = now;
+    }
+    kit::set_alpha(1);
+}
+
+static void draw_game_over() {
+    if (ship_explosion_nr > -1) {
+        kit::draw_image(*explosion_images[ship_explosion_nr], ship_column * cell_size.x,
+                        ship_row * cell_size.y);
+        if (++ship_explosion_nr == 10) ship_explosion_nr = -1;
+    }
+    if (kit::key_hit(kit::KEY_ENTER)) restart();
+    if (points > highscore) {
+        boxed_text(
+            "Bravo!  Mit " + kit::to_text(points) + " Punkten hast du einen neuen Highscore!",
+            34 * 8, (max_row / 2) * 10);
+    } else {
+        boxed_text("Du hast " + kit::to_text(points) + " Punkte erreicht!", 48 * 8,
+                   (max_row / 2) * 10);
+    }
+    boxed_text("Neustart mit Enter bzw. Return!", 46 * 8, (max_row / 2 + 3) * 10);
+}
+
+void draw_frame() {
+    kit::cls();
+    now = kit::millisecs();
+    draw_stars();
+    enemy_pass();
+    if (!game_over) {
+        playing_step();
+        boxed_text(kit::to_text(points) + " Punkte", 60 * 8, screen_height - 2 * 10);
+        if (!kit::channel_playing(music)) music = kit::play_sound(sounds[0]);
+    } else {
+        draw_game_over();
+    }
+}
+
+void restart() {
+    if (points > highscore) highscore = points;
+    points = 0;
+    ship_column = max_column / 2;
+    ship_row = max_row * 3 / 4;
+    game_over = 0;
+    ship_explosion_nr = -1;
+    bullets = {};
+    for (auto& enemy : enemies) {
+        // Up to 125 rows above the top (the grid's column count), further than at start-up.
+        enemy->row = -kit::random_int(2, max_column);
+        int m = new_speed_reduction();
+        enemy->speed = kit::random_int(80 - m, 120 - m);
+        enemy->shape = kit::random_int(0, 3);
+        enemy->dead = 0;
+        enemy->explosion_nr = 0;
+    }
+    kit::resume_channel(music);
+    kit::flush_keys();
+}
+
+// Draws the cell grid over the frame just presented and waits for a key.
+void pause_game() {
+    kit::pause_channel(music);
+    kit::set_color(64, 64, 128);
+    for (int i = 0; i <= max_row; ++i) kit::draw_rect(0, i * cell_size.y + 1, screen_width, 1);
+    for (int i = 0; i <= max_column; ++i) kit::draw_rect(i * cell_size.x, 0, 1, screen_height);
+    kit::present();
+    kit::wait_key();
+    if (!game_over) kit::resume_channel(music);
+}
+
+void frame_loop() {
+    for (;;) {
+        draw_frame();
+        kit::present();
+        if (kit::key_down(kit::KEY_W)) pause_game();
+        kit::set_color(255, 255, 255);
+        if (kit::key_down(kit::KEY_ESCAPE)) kit::end_program();
+    }
+}
