@@ -1,0 +1,24 @@
+// Gridsiege's palette (c.txt) on any bytes: every row it names, in or outside the table, is
+// read safely, and each row then colours a cell and the background flash.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_file.h"
+#include "grid.h"
+#include "platform/window.h"
+#include "tables.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = [] {
+        kit::open_graphics(640, 512, 0, 60, 1);
+        return true;
+    }();
+    (void)ready;
+    createtables();
+    readpalette(fuzz::write_temp(data, size));
+    for (int p = 0; p < 256; ++p) {
+        putcol(p % GRID_COLUMNS, p % GRID_ROWS, p);
+        setflash(p);
+    }
+    return 0;
+}
