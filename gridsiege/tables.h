@@ -17,17 +17,17 @@ extern int gridcol[GRID_COLUMNS][GRID_ROWS][3];      // red, green, blue of each
 extern float grida[GRID_COLUMNS][GRID_ROWS][2];      // [0] alpha, [1] fade step per frame
 extern kit::List<Ticle> ticles;                      // live particles, oldest first
 extern kit::List<mon> mons;                          // live monsters, oldest first
-extern int pal[256][6];          // base red, green, blue, then spread red, green, blue
-extern std::string txt[256];     // text table (l.txt)
-extern int txtcol[256];          // palette row of each text
-extern std::string waves[100];   // raw wave lines (m.txt); wave n is line n
-extern int flash[3];             // background (clear) colour, fading by 10 a frame
-extern std::string slots[5];     // the gun's weapon slots: "A", "R", "X" or "_"
-extern kit::SoundRef snd[9];     // wav/0.wav .. wav/7.wav; slot 8 stays empty
+extern int pal[256][6];         // base red, green, blue, then spread red, green, blue
+extern std::string txt[256];    // text table (l.txt)
+extern int txtcol[256];         // palette row of each text
+extern std::string waves[100];  // raw wave lines (m.txt); wave n is line n
+extern int flash[3];            // background (clear) colour, fading by 10 a frame
+extern std::string slots[5];    // the gun's weapon slots: "A", "R", "X" or "_"
+extern kit::SoundRef snd[9];    // wav/0.wav .. wav/7.wav; slot 8 stays empty
 
-extern int shake;      // frames of screen shake left
-extern int gameover;   // 1 ends the playing loop after the current frame
-extern int px;         // the gun's column, 0..52 during play
+extern int shake;     // frames of screen shake left
+extern int gameover;  // 1 ends the playing loop after the current frame
+extern int px;        // the gun's column, 0..52 during play
 extern int life;
 extern int shield;
 extern int score;

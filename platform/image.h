@@ -21,7 +21,7 @@ ImageRef create_image(int width, int height);  // all pixels transparent black
 void grab_image(Image& image, int x, int y);
 // An image made from a copy of a back-buffer rectangle; every pixel stays opaque.
 ImageRef image_from_back_buffer(int x, int y, int width, int height);
-void mid_handle(Image& image);  // handle at (width / 2, height / 2)
+void mid_handle(Image& image);                      // handle at (width / 2, height / 2)
 void draw_image(const Image& image, int x, int y);  // handle at (x, y); tinted, blended
 // True when the two images, placed as they would be drawn, cover some screen pixel with
 // pixels of alpha >= 128 in both.

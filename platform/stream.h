@@ -9,7 +9,7 @@
 namespace kit {
 
 class ReadStream {
-public:
+  public:
     static std::unique_ptr<ReadStream> open(const std::string& path);  // nullptr when missing
     ~ReadStream();
     bool eof() const;  // position has reached the size measured at opening
@@ -19,7 +19,7 @@ public:
     int64_t size() const { return size_; }
     int64_t position() const { return pos_; }
 
-private:
+  private:
     ReadStream(std::FILE* file, int64_t size) : file_(file), size_(size) {}
     int next_byte();  // -1 at the end of data
     std::FILE* file_;
@@ -28,14 +28,14 @@ private:
 };
 
 class WriteStream {
-public:
+  public:
     static std::unique_ptr<WriteStream> open(const std::string& path);  // created or emptied
     ~WriteStream();
     bool write_int(int32_t value);  // 4 bytes little-endian
     bool write_bytes(const void* data, size_t size);
     bool close();  // flushes; false when anything failed to reach the file
 
-private:
+  private:
     explicit WriteStream(std::FILE* file) : file_(file) {}
     std::FILE* file_;
     bool ok_ = true;

@@ -11,9 +11,9 @@ const std::string& app_title();
 // back buffer. depth 0 = windowed. A refresh rate of 60 paces present() to 16, 17, 17 ms slots.
 bool open_graphics(int width, int height, int depth = 0, int hz = 60, int flags = 0);
 
-void present();            // hands the back buffer to the window, then waits for the next slot
-bool close_requested();    // the close box or Alt+F4 was used; recorded, nothing more
-int graphics_width();      // width of the back buffer, 0 before open_graphics
+void present();          // hands the back buffer to the window, then waits for the next slot
+bool close_requested();  // the close box or Alt+F4 was used; recorded, nothing more
+int graphics_width();    // width of the back buffer, 0 before open_graphics
 int graphics_height();
 
 }  // namespace kit
