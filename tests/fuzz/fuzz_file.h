@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/window.h"
+
 namespace fuzz {
 
 inline const std::string& temp_path() {
@@ -25,6 +27,12 @@ inline const std::string& write_temp(const uint8_t* data, size_t size) {
     if (size && std::fwrite(data, 1, size, f) != size) __builtin_trap();
     std::fclose(f);
     return path;
+}
+
+// The back buffer the drawing readers need, opened once per process.
+inline void open_window_once(int width, int height, int flags) {
+    static bool open = kit::open_graphics(width, height, 0, 60, flags);
+    (void)open;
 }
 
 }  // namespace fuzz

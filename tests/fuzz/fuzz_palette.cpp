@@ -9,11 +9,7 @@
 #include "tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = [] {
-        kit::open_graphics(640, 512, 0, 60, 1);
-        return true;
-    }();
-    (void)ready;
+    fuzz::open_window_once(640, 512, 1);
     createtables();
     readpalette(fuzz::write_temp(data, size));
     for (int p = 0; p < 256; ++p) {

@@ -10,11 +10,7 @@
 #include "tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = [] {
-        kit::open_graphics(640, 512, 0, 60, 1);
-        return true;
-    }();
-    (void)ready;
+    fuzz::open_window_once(640, 512, 1);
     createtables();
     readtexts(fuzz::write_temp(data, size));
     for (int i = 0; i < 256; ++i) {
