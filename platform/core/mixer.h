@@ -28,8 +28,10 @@ class Mixer {
     bool playing(Channel channel) const;        // started, not paused, not finished, not stopped
     size_t voices() const;                      // channels that still hold a sound
 
-    void mix(int16_t* out, size_t frames);  // fills frames of output and moves every channel on
-    void advance(size_t frames);            // moves every channel on without output
+    // Fills frames of output and moves every channel on. A sum too loud for 16 bits is turned
+    // down by a limiter rather than clipped; a sum that fits plays unchanged while it is at rest.
+    void mix(int16_t* out, size_t frames);
+    void advance(size_t frames);  // moves every channel on without output or limiting
 
   private:
     struct Voice {
@@ -40,6 +42,30 @@ class Mixer {
         bool done = false;  // set by the mixing thread; removed later by the game's thread
         int32_t gain[kMaxDeviceChannels] = {};
     };
+    // Keeps the sum of the channels within 16 bits without clipping (see mixer.cpp).
+    class Limiter {
+      public:
+        explicit Limiter(int rate = 44100);
+        size_t ahead() const { return ahead_; }
+        // True while the gain is 1 and no recent frame went past full scale: then a block whose
+        // sum, ahead() frames further included, fits in 16 bits is output as it is.
+        bool at_rest() const { return gain_ == 1 && settled_; }
+        // Writes frames of output from sum, which holds frames + ahead() frames of width channels.
+        void run(const int32_t* sum, size_t width, size_t frames, int16_t* out);
+
+      private:
+        size_t ahead_;         // look-ahead, and the length of the gain's fall before a peak
+        size_t hold_frames_;   // how long the gain stays down after a peak
+        double release_;       // per frame, the part of the gain's distance below 1 that remains
+        double gain_ = 1;      // applied to every channel of a frame; exactly 1 at rest
+        size_t hold_ = 0;      // frames left before the gain may rise again
+        bool settled_ = true;  // the last ahead - 1 frames output all fitted
+        // The fit of each frame (see mixer.cpp): the last ahead - 1 frames output, then the block
+        // and its look-ahead.
+        std::vector<double> fit_;
+        std::vector<int64_t> lowest_;  // per window of ahead frames: the least fit, in 2^-40
+        std::vector<uint32_t> queue_;  // frames that may still be a window's least fit
+    };
     Voice* find(Channel channel);
     const Voice* find(Channel channel) const;
     void sweep();  // removes finished channels (never called from the mixing thread)
@@ -47,7 +73,8 @@ class Mixer {
     int rate_ = 44100;
     int channels_ = 2;
     std::vector<Voice> voices_;
-    std::vector<int32_t> sum_;
+    std::vector<int32_t> sum_;  // the block and the limiter's look-ahead
+    Limiter limiter_;
 };
 
 // Which side a device channel belongs to, for panning: -1 left, +1 right, 0 neither.

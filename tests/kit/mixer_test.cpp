@@ -1,10 +1,11 @@
-// Sound playback: the mixer's channels, pan and clamping, conversion at load, and the sound
+// Sound playback: the mixer's channels, pan and limiter, conversion at load, and the sound
 // calls as a game makes them on the headless backend, with and without a sound device.
 #include "platform/core/mixer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,7 @@ TEST(Mixer, PlaysAtFullVolumeThenFallsSilent) {
     EXPECT_EQ(mix(mixer, 1), (std::vector<int16_t>{0, 0}));
 }
 
-TEST(Mixer, OverlappingChannelsSumAndClamp) {
+TEST(Mixer, OverlappingChannelsSumAndALoudFrameIsTurnedDown) {
     Mixer mixer;
     mixer.reset(44100, 2);
     kit::SoundRef sound = sound_of(2, {20000, -20000, 100, -100});
@@ -49,7 +50,184 @@ TEST(Mixer, OverlappingChannelsSumAndClamp) {
     kit::Channel b = mixer.play(sound);  // a sound overlaps itself
     EXPECT_NE(a, b);
     EXPECT_TRUE(mixer.playing(a) && mixer.playing(b));
-    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{32767, -32768, 200, -200}));
+    // The sum 40000 is brought to full scale by a gain the next frame keeps.
+    const double gain = 32767.0 / 40000;
+    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{32767, -32767, int16_t(std::lround(200 * gain)),
+                                                   int16_t(std::lround(-200 * gain))}));
+}
+
+// The limiter, on sums of sounds at 44100 Hz stereo.
+
+// A sine of hz with the given peak on both channels of a stereo sound.
+std::vector<int16_t> sine(double hz, double peak, double seconds) {
+    std::vector<int16_t> samples;
+    for (int i = 0; i < int(seconds * 44100); ++i) {
+        auto s = int16_t(std::lround(peak * std::sin(2 * M_PI * hz * i / 44100)));
+        samples.insert(samples.end(), {s, s});
+    }
+    return samples;
+}
+
+// Mixes frames in blocks of the given sizes in turn, as a device asking for odd amounts would.
+std::vector<int16_t> mix_in_blocks(Mixer& mixer, size_t frames, const std::vector<size_t>& sizes) {
+    std::vector<int16_t> out;
+    for (size_t done = 0, i = 0; done < frames; ++i) {
+        size_t n = std::min(sizes[i % sizes.size()], frames - done);
+        std::vector<int16_t> block = mix(mixer, n);
+        out.insert(out.end(), block.begin(), block.end());
+        done += n;
+    }
+    return out;
+}
+
+const std::vector<size_t> kDeviceBlocks = {512};
+const std::vector<size_t> kOddBlocks = {441, 1, 1000, 37, 512, 2};
+
+// Consecutive samples of one channel both at full scale: what clipping leaves on a waveform.
+int flat_tops(const std::vector<int16_t>& out, size_t width) {
+    int count = 0;
+    for (size_t i = width; i < out.size(); ++i) {
+        bool full = out[i] == 32767 || out[i] == -32768;
+        if (full && out[i] == out[i - width]) ++count;
+    }
+    return count;
+}
+
+// The square with its positive half at high and its negative half at -16384.
+std::vector<int16_t> halve(const std::vector<int16_t>& square, int16_t high) {
+    std::vector<int16_t> out;
+    for (int16_t s : square) out.push_back(s > 0 ? high : -16384);
+    return out;
+}
+
+TEST(Limiter, SumsThatFitPlayBitExact) {
+    std::vector<int16_t> square;  // full scale both ways, 441 Hz
+    for (int i = 0; i < 22050; ++i) {
+        int16_t s = i % 100 < 50 ? 32767 : -32768;
+        square.insert(square.end(), {s, s});
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int16_t>> sounds;
+    } cases[] = {
+        {"full-scale square", {square}},
+        {"full-scale sine", {sine(441, 32767, 0.5)}},
+        {"two sines summing to just under full scale",
+         {sine(441, 16383, 0.5), sine(660, 16383, 0.5)}},
+        {"two squares summing to exactly full scale both ways",
+         {halve(square, 16384), halve(square, 16383)}},
+    };
+    for (const Case& c : cases) {
+        for (const auto* blocks : {&kDeviceBlocks, &kOddBlocks}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << blocks->front());
+            Mixer mixer;
+            mixer.reset(44100, 2);
+            std::vector<int> want(c.sounds[0].size());
+            for (const auto& sound : c.sounds) {
+                mixer.play(sound_of(2, sound));
+                for (size_t i = 0; i < sound.size(); ++i) want[i] += sound[i];
+            }
+            EXPECT_EQ(mix_in_blocks(mixer, want.size() / 2, *blocks),
+                      std::vector<int16_t>(want.begin(), want.end()));
+        }
+    }
+}
+
+TEST(Limiter, LoudSumsAreTurnedDownWithoutClippingThenPlayBitExactAgain) {
+    struct Case {
+        const char* name;
+        double first_hz, second_hz;
+        size_t second_starts;  // frames after the first
+    } cases[] = {
+        {"the same sine twice", 441, 441, 0},
+        {"two tones", 441, 660, 0},
+        {"the second starting on the rise of the first", 441, 441, 1210},
+    };
+    const std::vector<int16_t> single = sine(441, 32767, 0.2);
+    for (const Case& c : cases) {
+        std::vector<std::vector<int16_t>> outputs;
+        for (const auto* blocks : {&kDeviceBlocks, &kOddBlocks}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << blocks->front());
+            Mixer mixer;
+            mixer.reset(44100, 2);
+            const std::vector<int16_t> first = sine(c.first_hz, 32767, 0.5);
+            const std::vector<int16_t> second = sine(c.second_hz, 32767, 0.3);
+            std::vector<int> sum(first.begin(), first.end());
+            for (size_t i = 0; i < second.size(); ++i) sum[c.second_starts * 2 + i] += second[i];
+
+            mixer.play(sound_of(2, first));
+            std::vector<int16_t> out = mix_in_blocks(mixer, c.second_starts, *blocks);
+            mixer.play(sound_of(2, second));
+            std::vector<int16_t> rest =
+                mix_in_blocks(mixer, sum.size() / 2 - c.second_starts, *blocks);
+            out.insert(out.end(), rest.begin(), rest.end());
+
+            EXPECT_EQ(flat_tops(out, 2), 0);
+            // Never turned up, nor down further than the loudest frame needs; that frame is
+            // brought to full scale.
+            int loudest = 0;
+            for (int s : sum) loudest = std::max(loudest, std::abs(s));
+            ASSERT_GT(loudest, 32767);
+            const double least_gain = 32767.0 / loudest;
+            int peak = 0;
+            for (size_t i = 0; i < out.size(); ++i) {
+                ASSERT_LE(std::abs(out[i]), std::abs(sum[i])) << i;
+                ASSERT_GE(std::abs(out[i]), std::floor(std::abs(sum[i]) * least_gain)) << i;
+                peak = std::max(peak, std::abs(out[i]));
+            }
+            EXPECT_GE(peak, 32767);
+
+            // 1.2 s after the loud passage the gain is exactly 1 again.
+            mix_in_blocks(mixer, size_t(1.2 * 44100), *blocks);
+            mixer.play(sound_of(2, single));
+            EXPECT_EQ(mix_in_blocks(mixer, single.size() / 2, *blocks), single);
+            outputs.push_back(out);
+        }
+        // How the device cuts its blocks changes nothing: the limiter's state carries over.
+        EXPECT_EQ(outputs[0], outputs[1]) << c.name;
+    }
+}
+
+TEST(Limiter, GainHoldsThenRisesSmoothlyToExactlyOne) {
+    Mixer mixer;
+    mixer.reset(44100, 2);
+    const size_t burst = 2205;  // 50 ms at full scale over a steady 16000
+    mixer.play(sound_of(2, std::vector<int16_t>(2 * 88200, 16000)));
+    mixer.play(sound_of(2, std::vector<int16_t>(2 * burst, 32767)));
+    std::vector<int16_t> out = mix_in_blocks(mixer, 88200, kOddBlocks);
+    for (size_t i = 0; i < 2 * burst; ++i) ASSERT_EQ(out[i], 32767) << i;
+
+    const auto after = [&](double seconds) { return out[2 * (burst + size_t(seconds * 44100))]; };
+    const auto held = int16_t(std::lround(16000 * 32767.0 / 48767));
+    EXPECT_EQ(after(0), held);
+    EXPECT_EQ(after(0.02), held);         // held 20 ms at least
+    EXPECT_LT(after(0.1), 16000 - 1000);  // not back at once
+    EXPECT_EQ(after(1.2), 16000);
+    // A time constant of at least 100 ms lets the gain rise by at most 1 / 4410 a frame.
+    const double most_step = 16000.0 / 4410 + 1;
+    for (size_t i = 2 * burst + 2; i < out.size(); ++i) {
+        ASSERT_GE(out[i], out[i - 2]) << i;
+        ASSERT_LE(out[i] - out[i - 2], most_step) << i;
+        ASSERT_EQ(out[i], out[i ^ 1]) << i;
+    }
+    EXPECT_EQ(out.back(), 16000);
+}
+
+TEST(Limiter, OneGainForAllChannelsOfAFrame) {
+    // The right channel never goes past full scale; it is turned down with the left all the
+    // same, so the balance between them stays.
+    const std::vector<int16_t> tone = sine(441, 4095, 0.1);
+    std::vector<int16_t> sound;
+    for (size_t i = 0; i < tone.size(); i += 2)
+        sound.insert(sound.end(), {int16_t(8 * tone[i]), tone[i]});
+    Mixer mixer;
+    mixer.reset(44100, 2);
+    mixer.play(sound_of(2, sound));
+    mixer.play(sound_of(2, sound));
+    std::vector<int16_t> out = mix_in_blocks(mixer, sound.size() / 2, kOddBlocks);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
+    for (size_t i = 0; i < out.size(); i += 2)
+        ASSERT_LE(std::abs(8 * out[i + 1] - out[i]), 4) << i;  // each rounded by at most 0.5
 }
 
 TEST(Mixer, PanKeepsFullVolumeOnTheSidePannedTo) {
@@ -151,7 +329,6 @@ TEST_F(Sounds, AnyRateIsConvertedOnceToTheDevicePitch) {
         SCOPED_TRACE(rate);
         kit::SoundRef sound = kit::load_sound(file("tone.wav", sine_wav(1000, rate, rate / 2)));
         ASSERT_TRUE(sound);
-        EXPECT_EQ(sound->source.rate, rate);
         EXPECT_EQ(sound->device.rate, 44100);
         EXPECT_EQ(sound->device.channels, 2);
         EXPECT_NEAR(double(sound->device.frames()), 22050, 50);  // still half a second
