@@ -20,8 +20,7 @@ struct Pcm {
 
 struct Sound {
     std::string path;  // as given to load_sound
-    Pcm source;        // as decoded from the file
-    Pcm device;        // converted to the device's rate and channel count
+    Pcm device;        // decoded, then converted to the device's rate and channel count
 };
 using SoundRef = std::shared_ptr<Sound>;
 using Channel = uint64_t;  // 0 = no channel; a handle is never reused

@@ -41,6 +41,10 @@ void press(int frame, int key);
 void release(int frame, int key);
 void tap(int frame, int key);
 void hold(int frame, int key, int frames);  // press at frame, release at frame + frames
+// The window loses or regains the focus when frame f begins. As a window system does, keys held
+// down in the script when the focus returns are reported once more as presses.
+void focus_lost(int frame);
+void focus_gained(int frame);
 void clear_script();
 
 // Called after every present with the number of the frame just presented (0 for the first);

@@ -25,6 +25,8 @@ enum Key {
     KEY_W = 87,
     KEY_Z = 90,
     KEY_F1 = 112,
+    KEY_F10 = 121,
+    KEY_F11 = 122,
     KEY_LSHIFT = 160,
     KEY_RSHIFT = 161,
     KEY_LCONTROL = 162,

@@ -1,5 +1,6 @@
 // Internal hooks between the kit's parts and its two backends. Not for game code.
 #pragma once
+#include <bitset>
 
 namespace kit::detail {
 
@@ -8,15 +9,20 @@ void audio_start(bool want_device);  // at kit start: opens the sound device if 
 void audio_shutdown();               // at program end
 void audio_advance(int ms);          // headless only: the virtual clock moved on by ms
 
-// Key states (core), fed by the backends' event handling.
-void key_event(int code, bool down);  // a press (auto-repeats are filtered out before) or release
-void keys_focus_changed();            // focus lost or regained: every state and count cleared
+// Key states (core), fed by the backends' event handling. F10, F11 and Alt+Enter belong to the
+// window: key_event keeps them (and their release) from the game and returns what they ask for.
+enum class WindowKey { None, Fullscreen, NextSize };
+// A press (auto-repeats are filtered out before) or release; the window command it gives, if any.
+WindowKey key_event(int code, bool down);
+// Focus lost or regained: every state and count cleared; keys in down_now (still held as the
+// focus returns) count as neither hit nor held until released and pressed again.
+void keys_focus_changed(const std::bitset<256>& down_now = {});
 
 // Event pumping (each backend): the SDL backend reads pending window and key events; the
 // headless one has nothing to do. Key tests call it so presses made while the game was busy count.
 void pump_events();
 int take_lowest_hit();  // the lowest key 1..255 with a hit count, which is consumed; 0 for none
-void reset_keys();      // every state and count cleared, as at program start
+void reset_keys();      // every state, count and kept key cleared, as at program start
 
 // Exit functions registered with add_exit_function, latest first; each runs once.
 void run_exit_functions();

@@ -81,20 +81,24 @@ inline bool all_opaque(const uint32_t* src, int count) {
     return (all >> 24) == 255;
 }
 
+inline bool same_pixels(const uint32_t* a, const uint32_t* b, int count) {
+    uint32_t differ = 0;
+    for (int k = 0; k < count; ++k) differ |= a[k] ^ b[k];
+    return differ == 0;
+}
+
 }  // namespace
 
 // Cloned for wider vector units, chosen once when the program loads.
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void blend_image_row_white(
     uint32_t* dst, const uint32_t* src, int count, uint32_t a) {
-    if (all_opaque(src, count)) {
-        mix_opaque_run(reinterpret_cast<uint8_t*>(dst), reinterpret_cast<const uint8_t*>(src),
-                       count * 4, a);
-        return;
-    }
     constexpr int CHUNK = 16;
     for (int i = 0; i < count; i += CHUNK) {
         int n = count - i < CHUNK ? count - i : CHUNK;
         if (all_opaque(src + i, n)) {
+            // An opaque pixel over the same pixel stays as it is at any alpha; a star field over
+            // its own background colour is mostly that, so such runs are not written at all.
+            if (same_pixels(dst + i, src + i, n)) continue;
             mix_opaque_run(reinterpret_cast<uint8_t*>(dst + i),
                            reinterpret_cast<const uint8_t*>(src + i), n * 4, a);
             continue;

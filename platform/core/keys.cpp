@@ -2,6 +2,7 @@
 #include "platform/keys.h"
 
 #include <array>
+#include <bitset>
 
 #include "platform/core/backend.h"
 
@@ -9,31 +10,67 @@ namespace kit {
 
 namespace {
 
+using detail::WindowKey;
+
 std::array<bool, 256> held{};
 std::array<int, 256> hits{};
+// Keys the kit keeps for the window (F10, F11, Alt+Enter): swallowed from press to release.
+std::bitset<256> kept;
+// Keys that were already down when the focus came back: ignored until they are released.
+std::bitset<256> stale;
 
 bool valid(int code) {
     return code >= 1 && code <= 255;
+}
+
+void clear_states() {
+    held.fill(false);
+    hits.fill(0);
+}
+
+WindowKey window_key(int code) {
+    if (code == KEY_F11) return WindowKey::Fullscreen;
+    if (code == KEY_ENTER && (held[KEY_LALT] || held[KEY_RALT])) return WindowKey::Fullscreen;
+    if (code == KEY_F10) return WindowKey::NextSize;
+    return WindowKey::None;
 }
 
 }  // namespace
 
 namespace detail {
 
-void key_event(int code, bool down) {
-    if (!valid(code)) return;
+WindowKey key_event(int code, bool down) {
+    if (!valid(code)) return WindowKey::None;
+    if (stale[code] || kept[code]) {
+        if (!down) stale[code] = kept[code] = false;
+        return WindowKey::None;
+    }
+    if (down && !held[code]) {
+        WindowKey command = window_key(code);
+        if (command != WindowKey::None) {
+            kept[code] = true;
+            return command;
+        }
+    }
     // Only a change of state counts, so a press reported twice is still one press.
     if (down && !held[code]) ++hits[code];
     held[code] = down;
+    return WindowKey::None;
 }
 
 void reset_keys() {
-    held.fill(false);
-    hits.fill(0);
+    clear_states();
+    kept.reset();
+    stale.reset();
 }
 
-void keys_focus_changed() {
-    reset_keys();
+void keys_focus_changed(const std::bitset<256>& down_now) {
+    clear_states();
+    kept.reset();
+    // A window system reports keys held while the focus returns as fresh presses; a key held
+    // through the change (Ctrl, say) must not fire again until it is pressed anew.
+    stale = down_now;
+    stale[0] = false;
 }
 
 int take_lowest_hit() {
@@ -63,7 +100,7 @@ bool key_down(int code) {
 
 void flush_keys() {
     detail::pump_events();
-    detail::reset_keys();
+    clear_states();
 }
 
 }  // namespace kit

@@ -112,7 +112,6 @@ SoundRef load_sound(const std::string& path, int /*flags: 0 = no looping, the on
     if (!converted) return nullptr;
     auto sound = std::make_shared<Sound>();
     sound->path = path;
-    sound->source = std::move(*pcm);
     sound->device = std::move(*converted);
     return sound;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +27,8 @@ namespace kit {
 namespace {
 
 struct KeyChange {
-    int key;
-    bool down;
+    int key;    // 0: a focus change
+    bool down;  // for a focus change: gained
 };
 
 // Thrown to leave the game's code at the end of a run; run() catches it. The games catch
@@ -55,11 +56,25 @@ struct Session {
 Session session;
 std::map<int, std::vector<KeyChange>> script;
 std::function<void(int)> hook;
+std::bitset<256> physical;  // keys down in the script, whether the kit counts them or not
+
+void apply_change(const KeyChange& change) {
+    if (change.key > 0 && change.key < 256) physical[change.key] = change.down;
+    if (change.key != 0) {
+        detail::key_event(change.key, change.down);
+    } else if (!change.down) {
+        detail::keys_focus_changed();
+    } else {
+        detail::keys_focus_changed(physical);
+        for (int code = 1; code < 256; ++code)
+            if (physical[code]) detail::key_event(code, true);
+    }
+}
 
 void apply_script(int frame) {
     auto it = script.find(frame);
     if (it == script.end()) return;
-    for (const KeyChange& change : it->second) detail::key_event(change.key, change.down);
+    for (const KeyChange& change : it->second) apply_change(change);
 }
 
 bool script_after(int frame) {
@@ -198,6 +213,7 @@ RunResult run(int (*main)(), const RunOptions& options) {
 
     seed_random(0);
     detail::reset_keys();
+    physical.reset();
     detail::reset_drawing();
     detail::reset_exit_functions();
     detail::reset_app_title();
@@ -252,6 +268,13 @@ void tap(int frame, int key) {
 void hold(int frame, int key, int frames) {
     press(frame, key);
     release(frame + (frames > 0 ? frames : 0), key);
+}
+
+void focus_lost(int frame) {
+    add_change(frame, 0, false);
+}
+void focus_gained(int frame) {
+    add_change(frame, 0, true);
 }
 
 void clear_script() {

@@ -1,5 +1,13 @@
 // The SDL sound device: a small buffer filled by the kit's mixer from SDL's audio thread.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/core/backend.h"
 #include "platform/core/mixer.h"
@@ -17,6 +25,51 @@ void fill(void* /*userdata*/, Uint8* stream, int len) {
     out.mixer.mix(reinterpret_cast<int16_t*>(stream), frames);
 }
 
+// ALSA's library prints its configuration trail to stderr ("ALSA lib confmisc.c:855:(parse_card)
+// cannot find card '0'", eight lines) when SDL looks for a device on a machine without a sound
+// card. While the device is looked for, its messages are kept instead, and only the last one is
+// shown, with SDL's own reason, when a sound device exists but cannot be opened.
+using AlsaHandler = void (*)(const char* file, int line, const char* function, int err,
+                             const char* fmt, ...);
+using SetAlsaHandler = int (*)(AlsaHandler);
+SetAlsaHandler set_alsa_handler = nullptr;
+char alsa_said[256] = "";
+
+void keep_alsa_message(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                       const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(alsa_said, sizeof alsa_said, fmt, args);
+    va_end(args);
+}
+
+void hold_alsa_messages(bool hold) {
+    if (!set_alsa_handler) {
+        // The same library SDL loads for its ALSA driver; left loaded for the program's life.
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+        if (!alsa) alsa = dlopen("libasound.so.2", RTLD_NOW);
+        if (alsa)
+            set_alsa_handler =
+                reinterpret_cast<SetAlsaHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (!set_alsa_handler) return;
+    }
+    set_alsa_handler(hold ? keep_alsa_message : nullptr);  // nullptr: ALSA's own printing again
+}
+
+// A sound card, or a sound server, that a player would expect to hear.
+bool sound_hardware_present() {
+    glob_t found{};
+    bool cards = glob("/dev/snd/pcmC*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    if (cards) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime) return false;
+    struct stat st {};
+    for (const char* server : {"/pulse/native", "/pipewire-0"})
+        if (stat((std::string(runtime) + server).c_str(), &st) == 0) return true;
+    return false;
+}
+
 void lock() {
     SDL_LockAudioDevice(device);
 }
@@ -24,14 +77,9 @@ void unlock() {
     SDL_UnlockAudioDevice(device);
 }
 
-}  // namespace
-
-void audio_start(bool want_device) {
+bool open_device() {
     AudioOutput& out = audio_output();
-    out.open = false;
-    out.rate = 44100;
-    out.channels = 2;
-    if (!want_device || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -45,10 +93,13 @@ void audio_start(bool want_device) {
         SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device == 0 || have.channels < 1 || have.channels > kMaxDeviceChannels || have.freq <= 0) {
-        if (device != 0) SDL_CloseAudioDevice(device);
+        if (device != 0) {
+            SDL_CloseAudioDevice(device);
+            SDL_SetError("the device offers %d channels at %d Hz", have.channels, have.freq);
+        }
         device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
     out.rate = have.freq;
     out.channels = have.channels;
@@ -58,6 +109,28 @@ void audio_start(bool want_device) {
     out.note = nullptr;
     out.open = true;
     SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+}  // namespace
+
+void audio_start(bool want_device) {
+    AudioOutput& out = audio_output();
+    out.open = false;
+    out.rate = 44100;
+    out.channels = 2;
+    if (!want_device) return;
+    hold_alsa_messages(true);
+    bool opened = open_device();
+    hold_alsa_messages(false);
+    // No sound on a machine without sound hardware is expected: the game plays silently. Where
+    // there is hardware, or the player named a driver, say why it stays silent.
+    const char* asked = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    if (!opened && ((asked && *asked) || sound_hardware_present())) {
+        std::string why = SDL_GetError();
+        if (alsa_said[0]) why += std::string(why.empty() ? "" : "; ") + "ALSA: " + alsa_said;
+        std::fprintf(stderr, "no sound: the sound device could not be opened (%s)\n", why.c_str());
+    }
 }
 
 void audio_shutdown() {

@@ -170,4 +170,34 @@ TEST_F(Screens, ControlKeysFireOneVolleyPerFrame) {
     EXPECT_EQ(shots[49].ammo, 5);
 }
 
+// The window's own keys on the title: Alt+Enter, F10 and F11 held for frames start no game,
+// though Enter is tested as held there; plain Enter still does.
+TEST_F(Screens, WindowKeysStartNoGame) {
+    press(3, kit::KEY_LALT);
+    hold(4, kit::KEY_ENTER, 5);
+    release(12, kit::KEY_LALT);
+    hold(14, kit::KEY_F10, 3);
+    hold(18, kit::KEY_F11, 3);
+    hold(25, kit::KEY_ENTER, 1);
+    run(30);
+    EXPECT_EQ(shots[24].life, 0);
+    EXPECT_EQ(shots[25].life, 100);
+    EXPECT_EQ(gs::plays_of(6), (std::vector<int>{0, 25}));
+}
+
+// Ctrl held while the window loses and regains the focus fires no volley on the return; it fires
+// again once released and pressed.
+TEST_F(Screens, ControlHeldThroughAFocusReturnFiresNothing) {
+    hold(2, kit::KEY_ENTER, 1);
+    press(10, kit::KEY_LCONTROL);
+    focus_lost(15);
+    focus_gained(20);
+    release(25, kit::KEY_LCONTROL);
+    hold(30, kit::KEY_LCONTROL, 2);
+    run(35);
+    EXPECT_EQ(shots[10].ammo, 9);
+    EXPECT_EQ(shots[29].ammo, 9);
+    EXPECT_EQ(shots[30].ammo, 8);
+}
+
 }  // namespace

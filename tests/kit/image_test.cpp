@@ -133,6 +133,38 @@ TEST_F(Images, DrawingTintsAndBlendsEveryPixelExactly) {
     }
 }
 
+// A star field over its own background colour: opaque pixels equal to what is under them stay as
+// they are, and the few that differ (in the image or underneath) are blended exactly.
+TEST_F(Images, OpaqueImageOverTheSameColoursBlendsExactly) {
+    const uint32_t ground = 0xFF000018;
+    ImageRef stars = create_image(30, 3);
+    std::fill(stars->pixels.begin(), stars->pixels.end(), ground);
+    stars->pixels[1 * 30 + 20] = 0xFFE6FF40;  // a star in the second run of row 1
+    stars->pixels[2 * 30 + 3] = 0xFFFFFFFF;   // a star in the first run of row 2
+    for (double alpha : {0.0, 0.3, 0.7, 1.0}) {
+        set_cls_color(0, 0, 24);
+        cls();
+        dot(26, 4, 200, 0, 0);  // something already drawn under the field's background
+        dot(5, 2, 0, 90, 0);
+        std::vector<uint32_t> before(back_buffer(), back_buffer() + 32 * 24);
+        set_blend(ALPHABLEND);
+        set_color(255, 255, 255);
+        set_alpha(alpha);
+        draw_image(*stars, 1, 2);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                uint32_t old = before[y * 32 + x];
+                bool inside = x >= 1 && x < 31 && y >= 2 && y < 5;
+                uint32_t want = inside
+                                    ? drawref::draw_pixel(old, stars->pixels[(y - 2) * 30 + x - 1],
+                                                          255, 255, 255, alpha_byte(), ALPHABLEND)
+                                    : old;
+                ASSERT_EQ(back_buffer_pixel(x, y), want)
+                    << "alpha " << alpha << " at " << x << "," << y;
+            }
+    }
+}
+
 // Two 4 x 4 images, each with a single solid pixel, placed so the solid pixels meet or not.
 TEST(ImageOverlap, NeedsAlphaOf128InBothAtOneScreenPixel) {
     auto single = [](int x, int y, uint32_t alpha) {

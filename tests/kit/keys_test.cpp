@@ -4,6 +4,8 @@
 #include <SDL2/SDL_keyboard.h>
 #include <gtest/gtest.h>
 
+#include <bitset>
+
 #include "platform/core/backend.h"
 #include "platform/core/keymap.h"
 
@@ -69,6 +71,70 @@ TEST_F(Keys, LowestHitIsTakenFirst) {
     EXPECT_EQ(detail::take_lowest_hit(), KEY_SPACE);
     EXPECT_EQ(detail::take_lowest_hit(), 255);
     EXPECT_EQ(detail::take_lowest_hit(), 0);
+}
+
+// F10, F11 and Alt+Enter belong to the window: from press to release, no key test, hit count or
+// wait-for-key of the game sees them.
+TEST_F(Keys, WindowKeysNeverReachTheGame) {
+    using detail::WindowKey;
+    struct Case {
+        const char* name;
+        int alt;  // 0: none
+        int key;
+        WindowKey command;
+    } cases[] = {
+        {"F11", 0, KEY_F11, WindowKey::Fullscreen},
+        {"F10", 0, KEY_F10, WindowKey::NextSize},
+        {"left Alt+Enter", KEY_LALT, KEY_ENTER, WindowKey::Fullscreen},
+        {"right Alt+Enter", KEY_RALT, KEY_ENTER, WindowKey::Fullscreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::reset_keys();
+        if (c.alt) detail::key_event(c.alt, true);
+        EXPECT_EQ(detail::key_event(c.key, true), c.command);
+        EXPECT_EQ(detail::key_event(c.key, true),
+                  WindowKey::None);  // reported twice: no second toggle
+        if (c.alt)
+            detail::key_event(c.alt, false);  // Alt let go first: Enter is still the window's
+        EXPECT_FALSE(key_down(c.key));
+        EXPECT_EQ(detail::key_event(c.key, false), WindowKey::None);
+        EXPECT_EQ(key_hit(c.key), 0);
+        if (c.alt) {
+            EXPECT_EQ(key_hit(c.alt), 1);  // Alt itself is an ordinary key
+        }
+        EXPECT_EQ(detail::take_lowest_hit(), 0);
+        // The next plain press is the game's again.
+        EXPECT_EQ(detail::key_event(KEY_ENTER, true), WindowKey::None);
+        EXPECT_EQ(key_hit(KEY_ENTER), 1);
+    }
+}
+
+// A key held while the window regains the focus is reported again as a press by the window
+// system; it must neither count as hit nor as held until it is released and pressed anew.
+TEST_F(Keys, KeysHeldThroughAFocusReturnCountOnlyWhenPressedAgain) {
+    detail::key_event(KEY_LCONTROL, true);
+    detail::key_event(KEY_LEFT, true);
+    EXPECT_EQ(key_hit(KEY_LCONTROL), 1);
+    detail::keys_focus_changed();  // lost
+    std::bitset<256> down;
+    down[KEY_LCONTROL] = down[KEY_LEFT] = true;
+    detail::keys_focus_changed(down);  // back, both still held
+    detail::key_event(KEY_LCONTROL, true);
+    detail::key_event(KEY_LEFT, true);
+    detail::key_event(KEY_SPACE, true);  // pressed after the return: counts
+    EXPECT_EQ(key_hit(KEY_LCONTROL), 0);
+    EXPECT_FALSE(key_down(KEY_LCONTROL));
+    EXPECT_FALSE(key_down(KEY_LEFT));
+    EXPECT_EQ(detail::take_lowest_hit(), KEY_SPACE);
+    flush_keys();  // a flush does not make the held key fresh either
+    detail::key_event(KEY_LCONTROL, true);
+    EXPECT_EQ(key_hit(KEY_LCONTROL), 0);
+    detail::key_event(KEY_LCONTROL, false);
+    detail::key_event(KEY_LCONTROL, true);
+    EXPECT_EQ(key_hit(KEY_LCONTROL), 1);
+    EXPECT_TRUE(key_down(KEY_LCONTROL));
+    EXPECT_FALSE(key_down(KEY_LEFT));
 }
 
 TEST(KeyMap, SdlKeysGiveWindowsVirtualKeys) {

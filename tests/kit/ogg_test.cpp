@@ -161,8 +161,7 @@ TEST(Ogg, LoadSoundChoosesTheDecoderByName) {
     kit::SoundRef sound = kit::load_sound(path);
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->path, path);
-    EXPECT_EQ(sound->source.rate, 22050);
-    EXPECT_EQ(sound->source.frames(), 2205u);
+    EXPECT_EQ(sound->device.frames(), 4410u);  // 100 ms, converted to the 44.1 kHz device
     std::string as_wav = path + ".wav";
     std::ofstream(as_wav, std::ios::binary) << bytes;
     EXPECT_FALSE(kit::load_sound(as_wav));  // Ogg bytes under another name are no WAV

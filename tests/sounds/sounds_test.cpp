@@ -1,13 +1,15 @@
-// The shipped sounds load through the kit's own loader in the form, length and level each game
-// expects, and the music loops without a jump.
+// The shipped sounds decode through the kit's own decoders in the form, length and level each
+// game expects, and the music loops without a jump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -31,6 +33,13 @@ std::string repo_path(const char* path) {
     return std::string(SOURCE_DIR) + "/" + path;
 }
 
+// The sound as the file holds it, before any conversion to a device's format.
+std::optional<kit::Pcm> decoded(const std::string& path) {
+    std::optional<std::string> bytes = kit::read_file(path);
+    if (!bytes) return std::nullopt;
+    return path.ends_with(".ogg") ? kit::decode_ogg(*bytes) : kit::decode_wav(*bytes);
+}
+
 int peak(const kit::Pcm& pcm) {
     int p = 0;
     for (int16_t s : pcm.samples) p = std::max(p, std::abs(int{s}));
@@ -41,9 +50,10 @@ class ShippedSound : public testing::TestWithParam<Shipped> {};
 
 TEST_P(ShippedSound, LoadsWithItsChannelsLengthAndHeadroom) {
     const Shipped& want = GetParam();
-    kit::SoundRef sound = kit::load_sound(repo_path(want.path));
-    ASSERT_TRUE(sound) << want.path << " does not load";
-    const kit::Pcm& pcm = sound->source;
+    ASSERT_TRUE(kit::load_sound(repo_path(want.path))) << want.path << " does not load";
+    std::optional<kit::Pcm> sound = decoded(repo_path(want.path));
+    ASSERT_TRUE(sound) << want.path << " does not decode";
+    const kit::Pcm& pcm = *sound;
     EXPECT_EQ(pcm.channels, want.channels);
     EXPECT_TRUE(pcm.rate == 22050 || pcm.rate == 44100) << pcm.rate;
     const double seconds = static_cast<double>(pcm.frames()) / pcm.rate;
@@ -64,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(BothGames, ShippedSound, testing::ValuesIn(kShipped),
 // The game starts the music again the moment it ends, so its last frame must flow into its first:
 // the jump there may be no larger than the music's ordinary step from one sample to the next.
 TEST(Music, LastSampleFlowsIntoTheFirst) {
-    kit::SoundRef music = kit::load_sound(repo_path("glyphraid/data/s/0.ogg"));
+    std::optional<kit::Pcm> music = decoded(repo_path("glyphraid/data/s/0.ogg"));
     ASSERT_TRUE(music);
-    const kit::Pcm& pcm = music->source;
+    const kit::Pcm& pcm = *music;
     const size_t frames = pcm.frames();
     const int ch = pcm.channels;
     ASSERT_GT(frames, 1u);

@@ -1,0 +1,66 @@
+// Starting SDL's video: a real display or nothing. SDL would otherwise fall back to its
+// "offscreen" driver when no display is reachable (over SSH, say), and the game would run unseen
+// for ever; the stand-in drivers are used only when the player names one in SDL_VIDEODRIVER.
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/sdl/sdl_backend.h"
+
+namespace kit::detail {
+
+namespace {
+
+int state = 0;  // 0 not tried yet, 1 started, -1 failed
+std::string failure;
+
+bool stand_in(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+bool video_ready() {
+    if (state != 0) return state > 0;
+    state = -1;
+    if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && *asked) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            state = 1;
+            return true;
+        }
+        failure = std::string("the video driver \"") + asked + "\" did not start (" +
+                  SDL_GetError() + ")";
+        return false;
+    }
+    std::string tried;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!driver || stand_in(driver)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            state = 1;
+            return true;
+        }
+        tried += std::string(tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+    failure = set("DISPLAY") || set("WAYLAND_DISPLAY")
+                  ? "the display could not be reached"
+                  : "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (!tried.empty()) failure += " [" + tried + "]";
+    return false;
+}
+
+const std::string& video_failure() {
+    return failure;
+}
+
+}  // namespace kit::detail
