@@ -94,33 +94,34 @@ bool frame_layout(const SDL_PixelFormat* format) {
            format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF;
 }
 
+// A surface in another pixel format (a 16-bit display, say) gets the scaled frame through SDL's
+// converting blit.
+void blit_converted(const uint32_t* pixels, int factor, SDL_Surface* surface, FrameRect rect) {
+    scaled.resize(size_t(rect.w) * rect.h);
+    scale_frame(pixels, frame_w, frame_h, factor, scaled.data(), rect.w, rect.w, rect.h, 0, 0);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(scaled.data(), rect.w, rect.h, 32,
+                                                           rect.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!from) return;
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_Rect to{rect.x, rect.y, rect.w, rect.h};
+    SDL_BlitSurface(from, nullptr, surface, &to);
+    SDL_FreeSurface(from);
+}
+
 void upload_to_surface(const uint32_t* pixels) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return;
-    FrameRect rect = centred_frame(frame_w, frame_h, surface->w, surface->h);
+    const FrameRect rect = centred_frame(frame_w, frame_h, surface->w, surface->h);
+    const int factor = fit_factor(frame_w, frame_h, surface->w, surface->h);
     if (surface != painted || !(rect == painted_rect)) repaint = true;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (repaint) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    const int k = fit_factor(frame_w, frame_h, surface->w, surface->h);
-    if (frame_layout(surface->format)) {
-        scale_frame(pixels, frame_w, frame_h, k, static_cast<uint32_t*>(surface->pixels),
+    if (!frame_layout(surface->format)) {
+        blit_converted(pixels, factor, surface, rect);
+    } else if (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0) {
+        scale_frame(pixels, frame_w, frame_h, factor, static_cast<uint32_t*>(surface->pixels),
                     surface->pitch / 4, surface->w, surface->h, rect.x, rect.y);
-    } else {
-        scaled.resize(size_t(rect.w) * rect.h);
-        scale_frame(pixels, frame_w, frame_h, k, scaled.data(), rect.w, rect.w, rect.h, 0, 0);
-        if (SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
-                scaled.data(), rect.w, rect.h, 32, rect.w * 4, SDL_PIXELFORMAT_ARGB8888)) {
-            SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
-            SDL_Rect to{rect.x, rect.y, rect.w, rect.h};
-            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-            SDL_BlitSurface(from, nullptr, surface, &to);
-            SDL_FreeSurface(from);
-            painted = surface;
-            painted_rect = rect;
-            return;
-        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     painted = surface;
     painted_rect = rect;
 }
