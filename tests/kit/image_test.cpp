@@ -24,6 +24,25 @@ class Images : public ::testing::Test {
         set_color(r, g, b);
         draw_rect(x, y, 1, 1);
     }
+    // Draws a 30 x 3 image at (1, 2) of the 32 x 24 buffer and checks every pixel against the
+    // reference rules: blended inside, untouched outside.
+    static void draw_and_check(const Image& image, int mode, int r, int g, int b, double alpha) {
+        std::vector<uint32_t> before(back_buffer(), back_buffer() + 32 * 24);
+        set_blend(mode);
+        set_color(r, g, b);
+        set_alpha(alpha);
+        draw_image(image, 1, 2);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                uint32_t old = before[y * 32 + x];
+                bool inside = x >= 1 && x < 31 && y >= 2 && y < 5;
+                uint32_t want = inside
+                                    ? drawref::draw_pixel(old, image.pixels[(y - 2) * 30 + x - 1],
+                                                          r, g, b, alpha_byte(), mode)
+                                    : old;
+                ASSERT_EQ(back_buffer_pixel(x, y), want) << "at " << x << "," << y;
+            }
+    }
 };
 
 TEST_F(Images, GrabTurnsExactBlackTransparentAndTheRestOpaque) {
@@ -114,22 +133,8 @@ TEST_F(Images, DrawingTintsAndBlendsEveryPixelExactly) {
                    {SHADEBLEND, 255, 255, 200, 1.0}}) {
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 32; ++x) dot(x, y, x * 8, 255 - y * 10, (x * y) % 256);
-        std::vector<uint32_t> before(back_buffer(), back_buffer() + 32 * 24);
-        set_blend(c.mode);
-        set_color(c.r, c.g, c.b);
-        set_alpha(c.alpha);
-        draw_image(*image, 1, 2);
-        for (int y = 0; y < 24; ++y)
-            for (int x = 0; x < 32; ++x) {
-                uint32_t old = before[y * 32 + x];
-                bool inside = x >= 1 && x < 31 && y >= 2 && y < 5;
-                uint32_t want = inside
-                                    ? drawref::draw_pixel(old, image->pixels[(y - 2) * 30 + x - 1],
-                                                          c.r, c.g, c.b, alpha_byte(), c.mode)
-                                    : old;
-                ASSERT_EQ(back_buffer_pixel(x, y), want)
-                    << "mode " << c.mode << " alpha " << c.alpha << " at " << x << "," << y;
-            }
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " alpha " + std::to_string(c.alpha));
+        draw_and_check(*image, c.mode, c.r, c.g, c.b, c.alpha);
     }
 }
 
@@ -146,22 +151,8 @@ TEST_F(Images, OpaqueImageOverTheSameColoursBlendsExactly) {
         cls();
         dot(26, 4, 200, 0, 0);  // something already drawn under the field's background
         dot(5, 2, 0, 90, 0);
-        std::vector<uint32_t> before(back_buffer(), back_buffer() + 32 * 24);
-        set_blend(ALPHABLEND);
-        set_color(255, 255, 255);
-        set_alpha(alpha);
-        draw_image(*stars, 1, 2);
-        for (int y = 0; y < 24; ++y)
-            for (int x = 0; x < 32; ++x) {
-                uint32_t old = before[y * 32 + x];
-                bool inside = x >= 1 && x < 31 && y >= 2 && y < 5;
-                uint32_t want = inside
-                                    ? drawref::draw_pixel(old, stars->pixels[(y - 2) * 30 + x - 1],
-                                                          255, 255, 255, alpha_byte(), ALPHABLEND)
-                                    : old;
-                ASSERT_EQ(back_buffer_pixel(x, y), want)
-                    << "alpha " << alpha << " at " << x << "," << y;
-            }
+        SCOPED_TRACE("alpha " + std::to_string(alpha));
+        draw_and_check(*stars, ALPHABLEND, 255, 255, 255, alpha);
     }
 }
 
