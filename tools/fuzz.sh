@@ -15,7 +15,7 @@ targets=("$@")
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DKIT_FUZZ=ON >/dev/null
+  -DKIT_FUZZ=ON -DKIT_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 failed=()

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the games, their tests and tools need, where any is missing.
+# tools/install-deps.sh [play|all] — installs the Debian 12 packages that are missing:
+#   play  what building and running the games needs (./play);
+#   all   that, and what the tests, benchmarks, fuzzing and tools need (./run-tests, CI; default).
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev zlib1g-dev
-          libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
+play=(build-essential cmake ninja-build pkg-config libsdl2-dev libvorbis-dev zlib1g-dev)
+all=("${play[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool)
+case "${1:-all}" in
+  play) packages=("${play[@]}") ;;
+  all) packages=("${all[@]}") ;;
+  *) echo "usage: tools/install-deps.sh [play|all]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 frames="${1:-216000}"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S . -B build-rel "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build-rel "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKIT_BUILD_TESTS=ON >/dev/null
 cmake --build build-rel -j "$(nproc)" --target gridsiege_soak glyphraid_soak
 status=0
 for program in gridsiege_soak glyphraid_soak; do
