@@ -4,6 +4,7 @@
 
 #include "actors/gun.h"
 #include "actors_helpers.h"
+#include "gs_helpers.h"
 
 namespace {
 
@@ -86,6 +87,25 @@ TEST_F(GunTest, WeaponsFireTheirOwnShots) {
         EXPECT_LT(ax[i]->yd, -0.1f);
         EXPECT_GE(ax[i]->xd, -0.1f);
         EXPECT_LT(ax[i]->xd, 0.1f);
+    }
+}
+
+// Each of an X volley's three shots draws its rising speed before its sideways drift.
+TEST_F(GunTest, XShotsDrawRiseThenDrift) {
+    for (int seed : {1, 500, 31337}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ticles.clear();
+        setslots("X___X");
+        ammo = 4;
+        kit::seed_random(seed);
+        fire();
+        gs::Lehmer model(seed);
+        auto shots = ticles.to_vector();
+        ASSERT_EQ(shots.size(), 6u);
+        for (const auto& s : shots) {
+            EXPECT_EQ(s->yd, static_cast<float>(model.real(-0.4, -0.1)));
+            EXPECT_EQ(s->xd, static_cast<float>(model.real(-0.1, 0.1)));
+        }
     }
 }
 

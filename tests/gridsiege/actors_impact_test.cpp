@@ -5,6 +5,7 @@
 
 #include "actors/impact.h"
 #include "actors_helpers.h"
+#include "gs_helpers.h"
 
 namespace {
 
@@ -240,6 +241,56 @@ TEST_F(ImpactTest, ShieldHitRepaintsTheShieldAndThrowsDebris) {
     }
 }
 
+// The shield's zone starts below row 33: a shot at 33.0 is not yet in it, one just below is.
+TEST_F(ImpactTest, ShieldZoneStartsBelowRow33) {
+    for (auto [y, hit] : {std::pair{33.0f, false}, std::pair{33.01f, true}, std::pair{33.99f, true},
+                          std::pair{34.0f, true}}) {
+        SCOPED_TRACE("y " + std::to_string(y));
+        ticles.clear();
+        shield = 100;
+        auto t = shotat(px + 2.5f, y, 0.3f);  // character 6 of the top shield row is solid
+        impact(*t, 1);
+        EXPECT_EQ(alive(t), !hit);
+        EXPECT_EQ(shield, hit ? 90 : 100);
+    }
+}
+
+// The shield's four rows are repainted, each followed by one piece of debris that draws its
+// sideways speed v and then its rising speed; v picks the character. The generator is followed
+// through the repaint (three colour draws per painted character) to know each v exactly.
+TEST_F(ImpactTest, ShieldDebrisDrawsAndCharactersFollowTheGenerator) {
+    auto debrisch = [](double v) {
+        if (v > 0.4) return "-";
+        if (v > 0.2) return "/";
+        if (v >= -0.2) return "|";
+        if (v >= -0.4) return "\\";
+        return "-";
+    };
+    std::set<std::string> seen;
+    for (int seed = 1; seed <= 250; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ticles.clear();
+        shield = 100;
+        auto t = shotat(px + 2.5f, 34.5f, 0.3f);
+        kit::seed_random(seed);
+        impact(*t, 1);
+        gs::Lehmer model(seed);
+        auto debris = ticles.to_vector();
+        ASSERT_EQ(debris.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            const std::string& art = txt[30 + i];
+            model.skip(3 * int(art.size() - std::count(art.begin(), art.end(), '\xAF')));
+            double v = model.real(-0.5, 0.5);
+            float yd = static_cast<float>(model.real(-0.5, 0));
+            EXPECT_EQ(debris[i]->xd, static_cast<float>(v)) << "debris " << i;
+            EXPECT_EQ(debris[i]->yd, yd) << "debris " << i;
+            EXPECT_EQ(debris[i]->ch, debrisch(v)) << "debris " << i << ", v " << v;
+            seen.insert(std::string(debrisch(v)) + (v > 0.4 ? "+" : ""));
+        }
+    }
+    EXPECT_EQ(seen.size(), 5u);  // "-" on both sides, "/", "|" and the backslash
+}
+
 TEST_F(ImpactTest, ShotThroughAShieldGapOrOutsideTheZoneDoesNothing) {
     struct Case {
         float x, y;
@@ -320,6 +371,75 @@ TEST_F(ImpactTest, LifeHitsEmptySlotsZeroToThreeButNeverSlotFour) {
 }
 
 // --- pickups ---
+
+// A particle removed by its collision is still painted once more, at the place of the hit.
+TEST_F(ImpactTest, CollidingParticleIsPaintedOnceMoreWhereItHit) {
+    struct Case {
+        const char* what;
+        float x, y, yd;
+        std::string ch;
+        int shield;
+    };
+    const Case cases[] = {
+        {"shot hits a monster", 30.5f, 8.2f, -0.5f, "|", 100},
+        {"shot hits the shield", px + 2.5f, 34.2f, 0.3f, "|", 100},
+        {"shot hits the gun", px + 4.5f, 35.2f, 0.3f, "|", 0},
+        {"pickup is caught", px + 4.0f, 34.2f, 0.2f, "P", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        monat(30, 5, kSolid, 50);
+        addticle(c.x, c.y, 0, c.yd, c.ch, 1, 0.75f, 0.125f, 0, 10);
+        auto t = ticles.to_vector().back();
+        shield = c.shield;
+        t->updt();
+        EXPECT_FALSE(alive(t));
+        int col = static_cast<int>(c.x) + 1, row = static_cast<int>(c.y + c.yd);
+        EXPECT_EQ(gridch[col][row], c.ch);
+        EXPECT_EQ(grida[col][row][0], 0.75f);
+        EXPECT_EQ(grida[col][row][1], 0.125f);
+        EXPECT_EQ(gridcol[col][row][0], 101);
+        mons.clear();
+        ticles.clear();
+    }
+}
+
+// After its collision test a falling pickup rolls U(0, 9); above 5 it leaves a dot at its moved
+// place, drifting by rndside() across and U(-0.03, 0.001) down, drawn in that order. Caught or
+// not makes no difference.
+TEST_F(ImpactTest, PickupTrailRollsAfterTheCatch) {
+    int dots = 0, none = 0;
+    for (bool caught : {false, true}) {
+        for (int seed = 50000017; seed < 50000017 * 21; seed += 50000017) {
+            SCOPED_TRACE(std::string(caught ? "caught" : "falling") + ", seed " +
+                         std::to_string(seed));
+            ticles.clear();
+            auto t = pickupat(caught ? px + 4.0f : px + 30.0f, 33.5f, "S");
+            kit::seed_random(seed);
+            t->updt();
+            EXPECT_EQ(alive(t), !caught);
+            gs::Lehmer model(seed);
+            bool dot = model.real(0, 9) > 5;
+            auto trail = particles(".");
+            ASSERT_EQ(trail.size(), dot ? 1u : 0u);
+            (dot ? dots : none) += 1;
+            if (!dot) continue;
+            const Ticle& d = *trail[0];
+            EXPECT_EQ(d.xd, static_cast<float>(model.real(-0.1, 0.1)));
+            EXPECT_EQ(d.yd, static_cast<float>(model.real(-0.03, 0.001)));
+            EXPECT_EQ(d.x, t->x);
+            EXPECT_EQ(d.y, 33.7f);
+            EXPECT_EQ(d.col, 4);
+            EXPECT_EQ(d.a, 1.0f);
+            EXPECT_EQ(d.ad, 0.01f);
+            EXPECT_EQ(d.al, 0.01f);
+            EXPECT_EQ(d.dmg, 0);
+        }
+    }
+    EXPECT_GT(dots, 0);
+    EXPECT_GT(none, 0);
+}
 
 TEST_F(ImpactTest, PickupEffects) {
     struct Case {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "actors_helpers.h"
+#include "gs_helpers.h"
 
 namespace {
 
@@ -255,6 +256,19 @@ TEST_F(MonTest, AggressionIsTheChanceToFireInTenThousandths) {
         }
         EXPECT_GE(fired, c.low);
         EXPECT_LE(fired, c.high);
+    }
+}
+
+// The fire roll is drawn every frame, whatever the aggression: a monster without art draws its
+// two wander steps and the roll, and nothing more.
+TEST_F(MonTest, FireRollIsDrawnEvenWhenItCannotFire) {
+    for (int ag : {0, -5, 1, 10000}) {
+        SCOPED_TRACE("ag " + std::to_string(ag));
+        mons.clear();
+        auto m = still(30, 6, {}, ag);
+        int before = kit::random_state();
+        m->updt();
+        EXPECT_EQ(gs::random_steps(before, kit::random_state()), 2 * 3);
     }
 }
 

@@ -152,4 +152,22 @@ TEST_F(PlayTest, ResultScreenStillCountsScore) {
     });
 }
 
+// A monster shot still in flight when the game ends can still cost life on the result screen.
+TEST_F(PlayTest, ResultScreenStillTakesLifeHits) {
+    play({
+        {3,
+         [] {
+             shield = 0, life = 50;
+             addticle(px + 4.5f, 34.7f, 0, 0.3f, "|", 1, 1.0f, 0.1f, 0, 10);
+             gameover = 1;
+         }},
+        {4,
+         [] {
+             EXPECT_EQ(life, 40);
+             EXPECT_EQ(shake, 9);  // set to 10 by the hit, one shaken frame drawn
+             EXPECT_EQ(gs::plays_of(5), std::vector<int>{4});
+         }},
+    });
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "grid.h"
 #include "gs_helpers.h"
+#include "platform/font.h"
 
 namespace {
 
@@ -140,6 +141,47 @@ TEST(GridFrame, CellsAreDrawnOnTheirPixelPositions) {
     EXPECT_LT(b.x1, 10 * 3 + 6 + 8);
     EXPECT_GE(b.y0, 13 * 3 + 8);
     EXPECT_LT(b.y1, 13 * 3 + 8 + 16);
+}
+
+// Every glyph pixel sits exactly where the font puts it, with its top-left corner at
+// (10c + 6, 13r + 8), and nothing else is drawn. The cells are at the grid's corners and edges
+// and none stands right above another, so no glyph foot overlaps the next one.
+TEST(GridFrame, GlyphPixelsMatchTheFontAtTheirCells) {
+    struct Put {
+        int c, r;
+        char ch;
+    };
+    const Put puts[] = {{0, 0, 'A'},   {61, 0, 'M'},  {0, 37, '@'}, {61, 37, 'W'},
+                        {30, 18, '#'}, {31, 19, 'g'}, {7, 5, '|'},  {52, 36, '_'}};
+    std::vector<uint32_t> frame;
+    gs::run_body(
+        [&] {
+            set_row(1, {255, 255, 255, 0, 0, 0});
+            for (const Put& p : puts) puttext(p.c - 1, p.r, std::string(1, p.ch), 1, 0, 1);
+            for (;;) drawgrid();
+        },
+        1, [&](int) { frame = kit::headless::presented_frame(); });
+    const int w = 640, h = 512;
+    ASSERT_EQ(frame.size(), size_t(w * h));
+    std::vector<uint32_t> want(frame.size(), 0x000000);
+    for (const Put& p : puts) {
+        const uint8_t* glyph = kit::font_glyph(p.ch);
+        ASSERT_NE(glyph, nullptr);
+        for (int y = 0; y < kit::FONT_HEIGHT; ++y)
+            for (int x = 0; x < kit::FONT_WIDTH; ++x)
+                if (glyph[y] & (0x80 >> x))
+                    want[size_t(13 * p.r + 8 + y) * w + size_t(10 * p.c + 6 + x)] = 0xFFFFFF;
+    }
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t got = frame[size_t(y) * w + x] & 0xFFFFFF;
+            if (got == want[size_t(y) * w + x]) continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << got;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // A white flash: white in the next frame, 10 darker in each after, black from the 27th on.

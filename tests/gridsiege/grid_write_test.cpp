@@ -142,6 +142,32 @@ TEST_F(GridWrite, ColourRuleStaysWithinBasePlusSpread) {
     EXPECT_TRUE(low && high);
 }
 
+// Both users of the colour rule draw red, green and blue in that order, each from its own
+// spread: with a different spread per channel a swapped order gives other values.
+TEST_F(GridWrite, ColourDrawsRedThenGreenThenBlue) {
+    const int row[6] = {10, 40, 70, 200, 30, 90};
+    for (int k = 0; k < 6; ++k) pal[9][k] = row[k];
+    for (bool flashrow : {false, true}) {
+        for (int seed : {1, 77, 4242, 123456789}) {
+            SCOPED_TRACE(std::string(flashrow ? "setflash" : "putcol") + ", seed " +
+                         std::to_string(seed));
+            kit::seed_random(seed);
+            gs::Lehmer model(seed);
+            std::array<int, 3> want = model.colour(row);
+            std::array<int, 3> got{};
+            if (flashrow) {
+                setflash(9);
+                got = {flash[0], flash[1], flash[2]};
+            } else {
+                putcol(4, 4, 9);
+                got = {gridcol[4][4][0], gridcol[4][4][1], gridcol[4][4][2]};
+            }
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(kit::random_state(), model.s);  // three draws, no more
+        }
+    }
+}
+
 // A palette row outside the table (a stray shot colour) must not read outside it.
 TEST_F(GridWrite, PaletteRowOutsideTheTableColoursLikeRowZero) {
     const int row0[6] = {9, 8, 7, 0, 0, 0};

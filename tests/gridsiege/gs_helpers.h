@@ -3,6 +3,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,33 @@ inline std::string grid_text(int c0, int r0, int c1, int r1) {
     }
     return out;
 }
+
+// The generator's rule written out again, to predict what a sequence of draws must give: a
+// Lehmer step s = 48271 s mod (2^31 - 1), a real in [0, 1) from two steps, and U(a, b) from the
+// smaller bound (included) to the larger.
+struct Lehmer {
+    int64_t s;
+    explicit Lehmer(int state) : s(state) {}
+    int64_t step() { return s = s * 48271 % 2147483647; }
+    double unit() {
+        int64_t s1 = step();
+        int64_t s2 = step();
+        return (double(s1 & 0x1FFFFFFC) + double(s2 & 0x1FFFFFF8) / 134217728.0) / 536870912.0;
+    }
+    double real(double a, double b) {
+        double r = unit();
+        return b > a ? a + r * (b - a) : b + r * (a - b);
+    }
+    void skip(int reals) {
+        for (int i = 0; i < reals; ++i) unit();
+    }
+    // A palette row's colour: base plus U(0, spread), cut toward zero, red, green, blue in turn.
+    std::array<int, 3> colour(const int* row) {
+        std::array<int, 3> c{};
+        for (int k = 0; k < 3; ++k) c[k] = static_cast<int>(row[k] + real(0, row[k + 3]));
+        return c;
+    }
+};
 
 // Steps the generator made to get from state a to state b (-1 when more than limit).
 inline int random_steps(int a, int b, int limit = 100000) {

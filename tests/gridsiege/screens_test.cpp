@@ -2,8 +2,12 @@
 // and sound 6 at each screen's start.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <sstream>
 
+#include "actors/mon.h"
+#include "actors/ticle.h"
 #include "gs_helpers.h"
 #include "platform/keys.h"
 #include "platform/text.h"
@@ -128,14 +132,18 @@ TEST_F(Screens, ArrowsMoveTheGunWhileHeld) {
     tap(4, kit::KEY_RIGHT);  // released before the test: no move
     hold(5, kit::KEY_RIGHT, 3);
     hold(10, kit::KEY_LEFT, 2);
-    hold(10, kit::KEY_RIGHT, 2);  // both at once: left and back right in the same frame
-    hold(20, kit::KEY_LEFT, 60);  // runs into column 0 and stays there
-    run(80);
+    hold(10, kit::KEY_RIGHT, 2);   // both at once: left and back right in the same frame
+    hold(20, kit::KEY_LEFT, 60);   // runs into column 0 and stays there
+    hold(80, kit::KEY_RIGHT, 70);  // runs into column 52 and stays there
+    run(150);
     int start = shots[2].px;
     EXPECT_EQ(shots[4].px, start);
     EXPECT_EQ(shots[7].px, start + 3);
     EXPECT_EQ(shots[11].px, start + 3);
     EXPECT_EQ(shots[79].px, 0);
+    EXPECT_EQ(shots[131].px, 52);
+    EXPECT_EQ(shots[132].px, 52);
+    EXPECT_EQ(shots[149].px, 52);
 }
 
 TEST_F(Screens, ShiftTurnsAnArrowIntoAnEdgeJumpOnlyWithFullDash) {
@@ -168,6 +176,149 @@ TEST_F(Screens, ControlKeysFireOneVolleyPerFrame) {
     EXPECT_EQ(shots[21].ammo, 7);
     EXPECT_EQ(shots[30].ammo, 6);
     EXPECT_EQ(shots[49].ammo, 5);
+}
+
+// The shipped text table with every title text empty, so that the title shows noise alone,
+// and a palette whose row 255 has a different spread in each channel.
+std::map<std::string, std::string> bare_title() {
+    std::string l, line;
+    std::istringstream in(gs::read_file(gs::shipped_data() + "/l.txt"));
+    for (int i = 0; std::getline(in, line); ++i) l += (i >= 1 && i <= 19 ? "" : line) + "\n";
+    std::string c = gs::read_file(gs::shipped_data() + "/c.txt");
+    c += "255010020030040050060\n016100120140050060070\n";  // later lines replace earlier ones
+    return {{"l.txt", l}, {"c.txt", c}, {"m.txt", calm_waves()}};
+}
+
+// Each title frame draws, column by column and row by row over the whole grid including column
+// 62, a character of code trunc(U(32, 128)) and then the colour of palette row 255; nothing else
+// draws from the generator. Frame 0 follows the 2394 fade steps drawn on entry.
+TEST_F(Screens, TitleNoiseFollowsTheGenerator) {
+    gs::fill_game_folder(folder, bare_title());
+    std::vector<std::string> wrong;
+    int before = 0;
+    gs::play(folder.path(), 3, [&](int f) {
+        gs::Lehmer model(f == 0 ? 4660 : before);
+        if (f == 0) model.skip(GRID_COLUMNS * GRID_ROWS);
+        for (int c = 0; c < GRID_COLUMNS; ++c) {
+            for (int r = 0; r < GRID_ROWS; ++r) {
+                int code = static_cast<int>(model.real(32, 128));
+                std::array<int, 3> col = model.colour(pal[255]);
+                const std::string& ch = gridch[c][r];
+                bool same =
+                    ch.size() == 1 && static_cast<unsigned char>(ch[0]) == code &&
+                    col == std::array<int, 3>{gridcol[c][r][0], gridcol[c][r][1], gridcol[c][r][2]};
+                if (!same && wrong.size() < 5)
+                    wrong.push_back("frame " + std::to_string(f) + " cell " + std::to_string(c) +
+                                    "," + std::to_string(r) + " wants code " +
+                                    std::to_string(code));
+            }
+        }
+        EXPECT_EQ(kit::random_state(), model.s) << "frame " << f;
+        before = kit::random_state();
+    });
+    EXPECT_TRUE(wrong.empty()) << wrong[0];
+}
+
+// A game starts with the flash of palette row 16 and then px = trunc(U(1, 40)), drawn in that
+// order from where the title left the generator.
+TEST_F(Screens, GameStartsWithTheFlashThenThePosition) {
+    gs::fill_game_folder(folder, bare_title());
+    for (int start = 1; start <= 8; ++start) {
+        SCOPED_TRACE("Enter in frame " + std::to_string(start));
+        hold(start, kit::KEY_ENTER, 1);
+        int before = 0;
+        gs::play(folder.path(), start + 1, [&](int f) {
+            if (f < start) {
+                before = kit::random_state();
+                return;
+            }
+            gs::Lehmer model(before);
+            std::array<int, 3> want = model.colour(pal[16]);
+            int wantpx = static_cast<int>(model.real(1, 40));
+            // Seen at the present, before the frame's clsflash darkens it.
+            EXPECT_EQ((std::array<int, 3>{flash[0], flash[1], flash[2]}), want);
+            EXPECT_EQ(px, wantpx);
+        });
+    }
+}
+
+// While paused nothing moves and no falling dot is added, but every pause frame draws the gun
+// and so counts towards its regeneration.
+TEST_F(Screens, PauseFreezesTheWorldButCountsRegeneration) {
+    struct Frozen {
+        std::vector<std::array<float, 3>> ticles;  // x, y, a of each particle
+        std::vector<std::array<float, 4>> mons;    // x, y, xd, yd of each monster
+        bool operator==(const Frozen&) const = default;
+    };
+    auto now = [] {
+        Frozen s;
+        for (const auto& t : ticles.to_vector()) s.ticles.push_back({t->x, t->y, t->a});
+        for (const auto& m : mons.to_vector()) s.mons.push_back({m->x, m->y, m->xd, m->yd});
+        return s;
+    };
+    hold(2, kit::KEY_ENTER, 1);
+    tap(10, kit::KEY_P);
+    tap(30, kit::KEY_P);
+    Frozen paused;
+    std::map<int, int> ticks;
+    gs::play(folder.path(), 31, [&](int f) {
+        if (f == 9) {
+            regentick = 0;
+            paused = now();
+        }
+        if (f >= 10 && f < 30) {
+            EXPECT_TRUE(now() == paused) << "frame " << f;
+        }
+        ticks[f] = regentick;
+    });
+    ASSERT_FALSE(paused.ticles.empty());
+    ASSERT_FALSE(paused.mons.empty());
+    for (int f = 10; f < 30; ++f) EXPECT_EQ(ticks[f], f - 9) << "frame " << f;
+    EXPECT_EQ(ticks[30], 21);  // the frame that resumes draws the gun once more
+}
+
+// The regeneration count is not reset by a new game: title and result screens leave it alone.
+TEST_F(Screens, RegenerationCountCarriesIntoTheNextGame) {
+    hold(2, kit::KEY_ENTER, 1);
+    tap(6, kit::KEY_ESCAPE);   // pause: one drawgun
+    tap(7, kit::KEY_ESCAPE);   // end the game; the frame finishes with one more drawgun
+    tap(10, kit::KEY_ESCAPE);  // result screen back to the title
+    hold(13, kit::KEY_ENTER, 1);
+    std::map<int, int> ticks;
+    gs::play(folder.path(), 14, [&](int f) {
+        if (f == 5) regentick = 40;
+        ticks[f] = regentick;
+    });
+    EXPECT_EQ(ticks[7], 42);
+    EXPECT_EQ(ticks[12], 42);
+    EXPECT_EQ(ticks[13], 43);
+    EXPECT_EQ(gs::plays_of(6), (std::vector<int>{0, 2, 6, 8, 10, 13}));
+}
+
+// On the result screen the monsters left over are neither moved nor painted.
+TEST_F(Screens, ResultScreenLeavesTheMonstersAlone) {
+    hold(2, kit::KEY_ENTER, 1);
+    std::vector<std::array<float, 4>> left;
+    std::map<int, int> shown;  // cells still showing the monster's first art row
+    gs::play(folder.path(), 20, [&](int f) {
+        if (f == 5) gameover = 1;  // as if the player had given up from the pause screen
+        if (f < 5) return;
+        std::vector<std::array<float, 4>> seen;
+        for (const auto& m : mons.to_vector()) seen.push_back({m->x, m->y, m->xd, m->yd});
+        if (f == 5) left = seen;
+        EXPECT_EQ(seen, left) << "frame " << f;
+        const mon& m = *mons.to_vector().at(0);
+        int row = static_cast<int>(m.y), first = static_cast<int>(m.x - 4.0) + 1;
+        for (size_t i = 0; i < m.ls[0].size(); ++i) {
+            int c = first + static_cast<int>(i);
+            if (m.ls[0][i] != '\xAF' && m.ls[0][i] != ' ' && c >= 0 && c < 62)
+                shown[f] += gridch[c][row] == m.ls[0].substr(i, 1);
+        }
+    });
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_GT(shown[5], 0);
+    EXPECT_EQ(shown[8], 0);  // painted for one frame only, the art is gone by now
+    EXPECT_EQ(shown[19], 0);
 }
 
 // The window's own keys on the title: Alt+Enter, F10 and F11 held for frames start no game,
