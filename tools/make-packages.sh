@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# tools/make-packages.sh [OUT_DIR] — builds the Debian packages of both games and checks them.
+#
+# A fresh Release build in build-package/ with Debian's hardening flags, CPack's DEB generator
+# (one package per game), then lintian, appstreamcli and desktop-file-validate on what the
+# packages hold; any error or warning fails the run. The .deb files end up in OUT_DIR
+# (default: build-package/debs). Installs the Debian packages it needs where any is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+out="$(realpath -m "${1:-build-package/debs}")"
+build="$root/build-package"
+
+if ! grep -Eq '^[[:space:]]*include\([[:space:]]*packaging/packaging\.cmake[[:space:]]*\)' \
+  CMakeLists.txt; then
+  echo "CMakeLists.txt does not include the packaging rules yet; add this line at its end:" >&2
+  echo "  include(packaging/packaging.cmake)" >&2
+  exit 1
+fi
+
+# What building needs, then what packaging and checking need.
+tools/install-deps.sh play
+tools=(dpkg-dev lintian appstream desktop-file-utils file ninja-build)
+missing=()
+for p in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+# Debian's flags with all hardening on (no debug information: the programs are stripped).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
+cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags="$(dpkg-buildflags --get LDFLAGS)"
+
+echo "== configure and build in $build =="
+rm -rf "$build"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_C_FLAGS=$cflags" "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" \
+  >/dev/null
+cmake --build "$build" --target package_files -j "$(nproc)"
+
+echo "== packages =="
+(cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
+mkdir -p "$out"
+debs=()
+for deb in "$build"/cpack/*.deb; do
+  cp "$deb" "$out/"
+  debs+=("$out/$(basename "$deb")")
+done
+[ ${#debs[@]} -gt 0 ] || { echo "cpack made no package" >&2; exit 1; }
+
+failed=0
+echo "== lintian =="
+# --fail-on: errors and warnings; info and pedantic notes are shown. The packages' own lintian
+# overrides (packaging/lintian/) say why each overridden tag does not apply.
+lintian --fail-on error,warning --display-info --pedantic --display-experimental \
+  "${debs[@]}" || failed=1
+
+echo "== appstreamcli validate and desktop-file-validate =="
+check="$(mktemp -d)"
+trap 'rm -rf "$check"' EXIT
+for deb in "${debs[@]}"; do
+  dpkg-deb -x "$deb" "$check"
+done
+for f in "$check"/usr/share/metainfo/*.xml; do
+  appstreamcli validate --no-net --pedantic "$f" || failed=1
+done
+for f in "$check"/usr/share/applications/*.desktop; do
+  desktop-file-validate "$f" || failed=1
+done
+
+echo "== result =="
+for deb in "${debs[@]}"; do
+  printf '%s  %s bytes, %s files\n' "$deb" "$(stat -c %s "$deb")" \
+    "$(dpkg-deb -c "$deb" | grep -vc '^d')"
+done
+if [ "$failed" -ne 0 ]; then
+  echo "The packages were made, but a check above failed." >&2
+  exit 1
+fi
