@@ -2,6 +2,7 @@
 #include <set>
 
 #include "game_run.h"
+#include "model.h"
 
 namespace {
 
@@ -85,12 +86,14 @@ TEST(ArtImage, SizeIsAnEvenNumberOfCellsWithTheHandleAtTheCentre) {
 
 TEST(ArtImage, CarriageReturnsLeaveThePictureUnchanged) {
     auto images = render({{"#\r\n#\r#\r\n", {0, 255, 0}}, {"#\n##\n", {0, 255, 0}}});
+    ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0]->pixels, images[1]->pixels);
 }
 
 TEST(ArtImage, FilledCellsAreOpaqueSpacesTransparent) {
     // Byte 200 has no glyph, yet its cell is filled: the backdrop covers all of it.
     auto images = render({{"\xC8 ", {255, 0, 0}}});
+    ASSERT_EQ(images.size(), 1u);
     const kit::Image& image = *images[0];
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 8; ++x) {
@@ -101,7 +104,54 @@ TEST(ArtImage, FilledCellsAreOpaqueSpacesTransparent) {
 
 TEST(ArtImage, EachLineIsOneStepDarkerEvenALineOfSpaces) {
     auto images = render({{"#\n#\n#\n#", {64, 32, 0}}, {"#\n   \n#", {255, 127, 0}}});
+    ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(glyph_colours(*images[0], 0, 0), std::set<uint32_t>{rgb(64, 32, 0)});
     EXPECT_EQ(glyph_colours(*images[0], 0, 3), std::set<uint32_t>{rgb(54, 26, 0)});
     EXPECT_EQ(glyph_colours(*images[1], 0, 2), std::set<uint32_t>{rgb(229, 114, 0)});
+}
+
+// Every image of the game is its art file drawn by the rules: the glyphs one pixel above their
+// cells, each line 19/20 as bright as the one above, starting from the file's own colour.
+TEST(ArtImage, EachImageOfTheGameIsItsFileInItsStartColour) {
+    struct Case {
+        const kit::ImageRef* image;
+        const char* path;
+        model::Rgb start;
+    };
+    const Case cases[] = {
+        {&ship_image, "t/s", {100, 100, 255}},
+        {&flame_images[0], "t/f", {255, 127, 0}},
+        {&flame_images[1], "t/f", {180, 90, 0}},
+        {&flame_images[2], "t/f", {128, 64, 0}},
+        {&flame_images[3], "t/f", {64, 32, 0}},
+        {&explosion_images[0], "t/x0", {255, 255, 255}},
+        {&explosion_images[1], "t/x1", {255, 255, 170}},
+        {&explosion_images[2], "t/x2", {255, 255, 85}},
+        {&explosion_images[3], "t/x3", {255, 255, 0}},
+        {&explosion_images[4], "t/x4", {255, 205, 0}},
+        {&explosion_images[5], "t/x5", {255, 155, 0}},
+        {&explosion_images[6], "t/x6", {255, 105, 0}},
+        {&explosion_images[7], "t/x7", {255, 55, 0}},
+        {&explosion_images[8], "t/x8", {255, 0, 0}},
+        {&explosion_images[9], "t/x9", {255, 0, 0}},
+        {&bullet_image, "t/b", {255, 0, 0}},
+        {&enemy_images[0], "t/e0", {255, 0, 255}},
+        {&enemy_images[1], "t/e1", {0, 255, 0}},
+        {&enemy_images[2], "t/e2", {0, 255, 255}},
+        {&enemy_images[3], "t/e3", {255, 255, 0}},
+    };
+    GameFolder folder;
+    GameRun game(folder);
+    game.at(0, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.path << " from " << c.start.r << ", " << c.start.g
+                                            << ", " << c.start.b);
+            const kit::Image& got = **c.image;
+            kit::Image want = model::art(folder.read(c.path).value(), c.start);
+            EXPECT_TRUE(model::same_pixels(got, want));
+            EXPECT_EQ(got.handle_x, want.handle_x);
+            EXPECT_EQ(got.handle_y, want.handle_y);
+        }
+    });
+    game.run(1, false);
 }

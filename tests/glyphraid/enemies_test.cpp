@@ -2,6 +2,9 @@
 #include <algorithm>
 
 #include "game_run.h"
+#include "model.h"
+#include "platform/clock.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -169,4 +172,69 @@ TEST(CrashTest, OfTwoEnemiesTouchingTheShipOnlyTheLowerIndexedExplodes) {
     EXPECT_EQ(explosions[0].frame, 2);
     EXPECT_EQ(pans_of(explosions[0].channel), std::vector<double>{2.0 * 57 / 125 - 1});
     EXPECT_EQ(plays_of("s/3.ogg").size(), 1u);
+}
+
+// A live enemy shows its picture with the four flame shades in a line above it, from three rows
+// above its centre upwards, shifted by the phase; an exploding one shows its explosion image in
+// its place and no flame; a gone one shows nothing. Worked out for enemy 3 (lane 36) at row 20.
+TEST(Enemy, IsDrawnByItsStateWithTheFlameAboveOnlyWhileAlive) {
+    struct Case {
+        const char* what;
+        int dead, explosion_nr, phase;
+        std::array<int, 4> flame_rows;  // of shades 0 (brightest) to 3; 0 for none
+    };
+    const Case cases[] = {
+        {"alive, phase 0", 0, 0, 0, {15, 14, 17, 16}},
+        {"alive, phase 2", 0, 0, 2, {17, 16, 15, 14}},
+        {"exploding, first image", 1, 0, 0, {}},
+        {"exploding, last image", 1, 9, 0, {}},
+        {"gone", 2, 0, 0, {}},
+    };
+    GameFolder folder;
+    GameRun game(folder);
+    game.at(1, [] {
+        park_enemies();
+        plain_sky();
+    });
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        game.at(1 + i, [&c] {
+            place_enemy(3, 20, 2);
+            enemies[3]->dead = c.dead;
+            enemies[3]->explosion_nr = c.explosion_nr;
+            enemies[3]->explosion_time = kit::millisecs();
+            flame_phase = c.phase;
+            flame_time = kit::millisecs();
+        });
+        game.at(2 + i, [&c] {
+            SCOPED_TRACE(c.what);
+            model::Picture want(1008, 710, {0, 0, 24});
+            if (c.dead == 0) want.image(*enemy_images[2], 36 * 8, 20 * 10);
+            if (c.dead == 1) want.image(*explosion_images[c.explosion_nr], 36 * 8, 20 * 10);
+            for (int k = 0; k < 4; ++k)
+                if (c.flame_rows[k]) want.image(*flame_images[k], 36 * 8, c.flame_rows[k] * 10);
+            want.image(*ship_image, 62 * 8, 52 * 10);
+            want.text("0 Punkte", 480, 690);
+            EXPECT_TRUE(model::same_pixels(frame_pixels(), want));
+        });
+    }
+    game.run(2 + static_cast<int>(std::size(cases)));
+}
+
+// An enemy that comes back above the top draws its row, then its speed for the score, then its
+// shape.
+TEST(Enemy, ReturnDrawsRowSpeedAndShapeInThatOrder) {
+    in_play([] {
+        points = 1000;  // new speeds 45..85
+        TEnemy& e = *enemies[7];
+        e.row = max_row + 3;
+        e.speed = 0;
+        now += 1;
+        model::Random random(static_cast<uint32_t>(kit::random_state()));
+        e.draw();
+        EXPECT_EQ(e.row, -random.integer(2, 8));
+        EXPECT_EQ(e.speed, random.integer(45, 85));
+        EXPECT_EQ(e.shape, random.integer(0, 3));
+        points = 0;
+    });
 }

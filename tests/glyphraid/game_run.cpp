@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -54,7 +55,9 @@ kit::headless::RunResult GameRun::run(int max_frames, bool start_playing) {
             hl::release(k.frame, k.key);
     }
     auto hooks = hooks_;
-    hl::on_present([hooks](int frame) {
+    std::set<int> presented;
+    hl::on_present([&hooks, &presented](int frame) {
+        presented.insert(frame);
         auto it = hooks.find(frame);
         if (it == hooks.end()) return;
         for (const auto& fn : it->second) fn();
@@ -63,7 +66,38 @@ kit::headless::RunResult GameRun::run(int max_frames, bool start_playing) {
     options.folder = folder_.path().string();
     options.max_frames = max_frames;
     options.clock_start = clock_start;
-    return hl::run(game_main, options);
+    auto result = hl::run(game_main, options);
+    std::string wrong = problems(result, max_frames, presented);
+    if (!wrong.empty()) ADD_FAILURE() << "The game did not run as scripted:" << wrong;
+    return result;
+}
+
+std::string GameRun::problems(const kit::headless::RunResult& result, int max_frames,
+                              const std::set<int>& presented) const {
+    std::string out;
+    bool escape_pressed = std::any_of(keys_.begin(), keys_.end(), [](const KeyChange& k) {
+        return k.key == key_escape && k.down;
+    });
+    if (result.ended && !end_expected_) {
+        bool by_escape = escape_pressed && result.exit_code == 0 && result.message.empty();
+        if (!by_escape) {
+            out += "\n  it ended after " + std::to_string(result.frames) +
+                   " frames with exit code " + std::to_string(result.exit_code);
+            if (!result.message.empty()) out += " and the message \"" + result.message + "\"";
+        }
+    }
+    if (!result.ended && end_expected_) out += "\n  it was to end by itself but did not";
+    if (!result.ended && result.frames != max_frames) {
+        out += "\n  it stopped after " + std::to_string(result.frames) + " of " +
+               std::to_string(max_frames) + " frames, waiting for a key the script never gives";
+    }
+    for (const auto& [frame, fns] : hooks_) {
+        if (!presented.count(frame)) {
+            out += "\n  frame " + std::to_string(frame) +
+                   " was never presented, so its hook never ran";
+        }
+    }
+    return out;
 }
 
 void park_enemies() {
@@ -97,12 +131,23 @@ std::vector<double> pans_of(kit::Channel channel) {
     return out;
 }
 
+void plain_sky() {
+    for (auto& stars : star_images) {
+        auto sky = std::make_shared<kit::Image>();
+        sky->width = screen_width;
+        sky->height = screen_height;
+        sky->pixels.assign(static_cast<size_t>(screen_width) * screen_height, background);
+        stars = sky;
+    }
+}
+
 std::vector<uint32_t> frame_pixels() {
     return kit::headless::presented_frame();
 }
 
 uint32_t pixel(const std::vector<uint32_t>& frame, int x, int y) {
     if (x < 0 || y < 0 || x >= screen_width || y >= screen_height) return 0;
+    if (frame.size() != static_cast<size_t>(screen_width) * screen_height) return 0;
     return frame[static_cast<size_t>(y) * screen_width + x];
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ constexpr int key_enter = 13, key_escape = 27, key_space = 32, key_left = 37, ke
 // One game in its own folder. Hooks are keyed by the number of the frame just presented
 // (0 is the title; Enter is tapped for frame 1, so frame 1 is the first frame of play) and
 // may read and change the game's globals before the next frame is drawn.
+//
+// A run must go as scripted, or the test fails: every hooked frame is presented, and the game
+// makes all max_frames frames without ending. Only a run that expects an end may end, and one
+// whose keys press Escape may end the way Escape ends the game (exit code 0, no message).
 class GameRun {
   public:
     explicit GameRun(const GameFolder& folder) : folder_(folder) {}
@@ -50,12 +55,18 @@ class GameRun {
     void release(int frame, int key) { keys_.push_back({frame, key, false}); }
     void tap(int frame, int key) { press(frame, key), release(frame, key); }
     void hold(int frame, int key, int frames) { press(frame, key), release(frame + frames, key); }
+    // The game must end by itself in this run, in whatever way; the test looks at the result.
+    void expect_end() { end_expected_ = true; }
     kit::headless::RunResult run(int max_frames, bool start_playing = true);
 
     uint32_t clock_start = 1000000;
 
   private:
+    std::string problems(const kit::headless::RunResult& result, int max_frames,
+                         const std::set<int>& presented) const;
+
     const GameFolder& folder_;
+    bool end_expected_ = false;
     std::map<int, std::vector<std::function<void()>>> hooks_;
     struct KeyChange {
         int frame, key;
@@ -73,7 +84,10 @@ void place_enemy(int i, int row, int shape);
 std::vector<kit::headless::SoundEvent> plays_of(const std::string& sound);
 std::vector<double> pans_of(kit::Channel channel);
 
-// The last presented frame.
+// Makes the four star fields plain background, so that a frame shows only what is drawn over it.
+void plain_sky();
+
+// The last presented frame; pixel() gives 0 outside the screen and for a frame never captured.
 std::vector<uint32_t> frame_pixels();
 uint32_t pixel(const std::vector<uint32_t>& frame, int x, int y);
 constexpr uint32_t white = 0xFFFFFFFFu;

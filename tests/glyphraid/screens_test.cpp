@@ -1,5 +1,8 @@
 // The frame loop: score line, game-over texts, restart, pause, music and the star fields.
 #include "game_run.h"
+#include "model.h"
+#include "platform/clock.h"
+#include "platform/random.h"
 #include "platform/text.h"
 
 namespace {
@@ -194,4 +197,108 @@ TEST(Clock, PastTwoToTheThirtyFirstEverythingStillMoves) {
         game.run(4);
         EXPECT_EQ(plays_of("s/1.ogg").size(), 1u);
     }
+}
+
+// During a cross-fade both fields show: the one fading out at 1 - t, the one fading in
+// at t, with t the time since the fade began over 1.5 s and the alphas cut to whole bytes.
+TEST(Stars, CrossFadeBlendsBothFieldsByTheTimePassed) {
+    struct Case {
+        std::array<int, 2> pair;
+        int elapsed;  // ms since the fade began, in the frame drawn next
+    };
+    const Case cases[] = {{{0, 1}, 300}, {{2, 3}, 750}, {{3, 0}, 1499}};
+    GameFolder folder;
+    GameRun game(folder);
+    game.at(1, park_enemies);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        game.at(1 + i, [&c] {
+            star_pair = c.pair;
+            star_time = kit::millisecs() - c.elapsed;  // the clock of the next frame
+        });
+        game.at(2 + i, [&c] {
+            SCOPED_TRACE(c.elapsed);
+            double t = c.elapsed / 1500.0;
+            model::Picture sky(1008, 710, {0, 0, 24});
+            sky.image(*star_images[c.pair[0]], 0, 0, static_cast<int>((1 - t) * 255));
+            sky.image(*star_images[c.pair[1]], 0, 0, static_cast<int>(t * 255));
+            // Above the ship there is nothing but the sky.
+            EXPECT_TRUE(model::same_pixels(frame_pixels(), sky, 0, 400));
+            EXPECT_EQ(star_pair, c.pair) << "the fade is not over yet";
+        });
+    }
+    game.run(2 + static_cast<int>(std::size(cases)));
+}
+
+// The restart draws each enemy's new place in index order: row up to 125 rows above the top,
+// then the speed for a score of 0, then the shape.
+TEST(GameOver, RestartPlacesEachEnemyFromTheGenerator) {
+    GameFolder folder;
+    GameRun game(folder);
+    game.at(1, [] {
+        crash_next_frame();
+        points = 500;  // set back to 0 before the new speeds are drawn
+    });
+    std::optional<model::Random> random;
+    game.at(2, [&] {
+        ASSERT_EQ(game_over, 1);
+        // Nothing draws a number between here and the restart, in the next frame.
+        random.emplace(static_cast<uint32_t>(kit::random_state()));
+    });
+    game.tap(3, key_enter);
+    game.at(3, [&] {
+        ASSERT_EQ(game_over, 0);
+        ASSERT_TRUE(random);
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(enemies[i]->row, -random->integer(2, 125));
+            EXPECT_EQ(enemies[i]->speed, random->integer(80, 120));
+            EXPECT_EQ(enemies[i]->shape, random->integer(0, 3));
+        }
+    });
+    game.run(4);
+}
+
+// Escape and W act while held after a frame: a press and release between two frames does
+// nothing.
+TEST(Keys, EscapeAndWTappedBetweenFramesDoNothing) {
+    for (int key : {key_escape, key_w}) {
+        SCOPED_TRACE(key);
+        GameFolder folder;
+        GameRun game(folder);
+        game.at(1, park_enemies);
+        kit::Channel music_channel = 0;
+        game.at(2, [&] { music_channel = music; });
+        game.tap(3, key);
+        auto result = game.run(6);
+        EXPECT_FALSE(result.ended);
+        EXPECT_EQ(result.frames, 6);
+        EXPECT_EQ(count_events(Kind::Pause, music_channel), 0);
+    }
+}
+
+// The ship's explosion shows its ten images one per frame, centred on the ship's cell, under
+// the game-over texts.
+TEST(GameOver, ShipExplosionIsDrawnOnTheShipsCellOneImageAFrame) {
+    GameFolder folder;
+    GameRun game(folder);
+    game.at(1, [] {
+        park_enemies();
+        plain_sky();
+        ship_column = 30;
+        ship_row = 40;
+        game_over = 1;
+        ship_explosion_nr = 0;
+    });
+    for (int f = 2; f <= 12; ++f) {
+        game.at(f, [f] {
+            SCOPED_TRACE(f);
+            model::Picture want(1008, 710, {0, 0, 24});
+            if (f <= 11) want.image(*explosion_images[f - 2], 30 * 8, 40 * 10);
+            want.text("Du hast 0 Punkte erreicht!", 384, 350);
+            want.text(restart_text, 368, 380);
+            EXPECT_TRUE(model::same_pixels(frame_pixels(), want));
+        });
+    }
+    game.run(13);
 }

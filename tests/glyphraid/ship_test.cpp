@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "game_run.h"
+#include "model.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -192,4 +194,71 @@ TEST(Bullet, OneVolleyHitsNeighbouringLanesAndLeavesAtTheTop) {
         EXPECT_FALSE(bullets[1]);
     });
     game.run(32);
+}
+
+// The ship's picture stays where it was in the frame of a move; the four flame shades stand in a
+// line away from the new position, shifted outwards by the flame phase. Worked out for the ship
+// at (40, 30) and phase 1, where shade k stands (1 + k) mod 4 cells beyond the innermost one.
+TEST(Flames, ShipFlamesStandInALineOppositeTheMove) {
+    struct Case {
+        const char* what;
+        int key;
+        std::array<std::pair<int, int>, 4> cells;  // of shades 0 (brightest) to 3
+    };
+    const Case cases[] = {
+        {"up: below the ship", key_up, {{{40, 35}, {40, 36}, {40, 37}, {40, 34}}}},
+        {"left: behind it", key_left, {{{49, 31}, {50, 31}, {51, 31}, {48, 31}}}},
+        {"right: behind it", key_right, {{{31, 31}, {30, 31}, {29, 31}, {32, 31}}}},
+        {"down: above it", key_down, {{{40, 23}, {40, 22}, {40, 21}, {40, 24}}}},
+    };
+    GameFolder folder;
+    GameRun game(folder);
+    game.at(1, [] {
+        park_enemies();
+        plain_sky();
+    });
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        game.at(1 + i, [] {
+            ship_column = 40;
+            ship_row = 30;
+            flame_phase = 1;
+            flame_time = kit::millisecs();  // the phase does not step in the next frame
+        });
+        game.hold(2 + i, c.key, 1);
+        game.at(2 + i, [&c] {
+            SCOPED_TRACE(c.what);
+            model::Picture want(1008, 710, {0, 0, 24});
+            want.image(*ship_image, 40 * 8, 30 * 10);
+            for (int k = 0; k < 4; ++k)
+                want.image(*flame_images[k], c.cells[k].first * 8, c.cells[k].second * 10);
+            want.text("0 Punkte", 480, 690);
+            EXPECT_TRUE(model::same_pixels(frame_pixels(), want));
+        });
+    }
+    game.run(2 + static_cast<int>(std::size(cases)));
+}
+
+// All flames share one phase, which steps once more than 60 ms have passed since its last step.
+TEST(Flames, PhaseStepsOnceMoreThanSixtyMillisecondsHavePassed) {
+    struct Case {
+        int phase, elapsed, next_phase;
+    };
+    const Case cases[] = {{1, 60, 1}, {1, 61, 2}, {3, 200, 0}};
+    GameFolder folder;
+    GameRun game(folder);
+    game.at(1, park_enemies);  // their flames are drawn every frame, above the screen
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        game.at(1 + i, [&c] {
+            flame_phase = c.phase;
+            flame_time = kit::millisecs() - c.elapsed;
+        });
+        game.at(2 + i, [&c] {
+            SCOPED_TRACE(c.elapsed);
+            EXPECT_EQ(flame_phase, c.next_phase);
+            EXPECT_EQ(flame_time == now, c.phase != c.next_phase);
+        });
+    }
+    game.run(2 + static_cast<int>(std::size(cases)));
 }

@@ -1,5 +1,6 @@
 // Start-up: the window, the first enemies, the title screen and what a missing file does.
 #include "game_run.h"
+#include "model.h"
 #include "platform/draw.h"
 #include "platform/window.h"
 
@@ -113,6 +114,7 @@ TEST(StartUp, AMissingOrBrokenFileStopsWithItsName) {
         GameFolder folder;
         folder.remove(name);
         GameRun game(folder);
+        game.expect_end();
         auto result = game.run(5);
         EXPECT_TRUE(result.ended);
         EXPECT_EQ(result.exit_code, 1);
@@ -120,7 +122,72 @@ TEST(StartUp, AMissingOrBrokenFileStopsWithItsName) {
     }
     GameFolder folder;
     folder.write("s/1.ogg", "not a sound");
-    auto result = GameRun(folder).run(5);
+    GameRun game(folder);
+    game.expect_end();
+    auto result = game.run(5);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.message.find("s/1.ogg"), std::string::npos) << result.message;
+}
+
+// The generator is seeded with the clock; the four star fields take the first numbers, one cell
+// after another, then the enemies theirs, in index order: row, speed, shape.
+TEST(StartUp, StarFieldsAndFirstEnemiesComeFromTheGeneratorSeededWithTheClock) {
+    for (uint32_t clock : {1000000u, 0x80000000u + 77u}) {
+        SCOPED_TRACE(clock);
+        GameFolder folder;
+        GameRun game(folder);
+        game.clock_start = clock;
+        game.at(0, [clock] {
+            model::Random random(clock);
+            for (int k = 0; k < 4; ++k) {
+                SCOPED_TRACE(testing::Message() << "star field " << k);
+                // One cell in thirty gets a dot in a colour of its own, one pixel above the cell.
+                model::Picture stars(1008, 710, {0, 0, 24});
+                for (int c = 0; c <= 125; ++c) {
+                    for (int r = 0; r <= 70; ++r) {
+                        if (random.integer(0, 29) != 0) continue;
+                        int blue = random.integer(0, 255);
+                        int red = random.integer(200, 255);
+                        int alpha = static_cast<int>(random.real(0, 1) * 255);
+                        stars.text(".", c * 8, r * 10 - 1, {red, 255, blue}, alpha);
+                    }
+                }
+                EXPECT_TRUE(model::same_pixels(star_images[k]->pixels, stars));
+            }
+            for (int i = 0; i < 12; ++i) {
+                SCOPED_TRACE(testing::Message() << "enemy " << i);
+                EXPECT_EQ(enemies[i]->row, -random.integer(2, 70));
+                EXPECT_EQ(enemies[i]->speed, random.integer(80, 120));
+                EXPECT_EQ(enemies[i]->shape, random.integer(0, 3));
+            }
+        });
+        game.run(1, false);
+    }
+}
+
+// The title is the shipped title text, line by line, and the four enemy pictures, each at its
+// place on a plain background, and nothing else.
+TEST(TitleScreen, ShowsEachLineAndEachEnemyPictureInItsPlace) {
+    GameFolder folder;
+    auto text = model::lines(folder.read("t/i").value());
+    ASSERT_GE(text.size(), 9u);
+    GameRun game(folder);
+    game.at(0, [&] {
+        model::Picture title(1008, 710, {0, 0, 24});
+        title.text(text[0], 264, 80);
+        title.text(text[1], 256, 90);
+        title.image(*enemy_images[0], 240, 200);
+        title.text(text[2], 320, 180);
+        title.image(*enemy_images[1], 240, 300);
+        title.text(text[3], 352, 300);
+        title.image(*enemy_images[2], 240, 410);
+        title.text(text[4], 352, 400);
+        title.image(*enemy_images[3], 240, 520);
+        title.text(text[5], 320, 500);
+        title.text(text[6], 344, 520);
+        title.text(text[7], 224, 630);
+        title.text(text[8], 288, 660);
+        EXPECT_TRUE(model::same_pixels(frame_pixels(), title));
+    });
+    game.run(1, false);
 }

@@ -1,0 +1,35 @@
+// The test harness itself: a run that does not go as scripted must fail the test that made it,
+// or every test built on it could pass with a game that never ran.
+#include <gtest/gtest-spi.h>
+
+#include "game_run.h"
+
+TEST(Harness, ARunThatDoesNotGoAsScriptedFailsTheTest) {
+    struct Case {
+        const char* what;
+        void (*set_up)(const GameFolder& folder, GameRun& game);
+        bool start_playing;
+        const char* complaint;
+    };
+    const Case cases[] = {
+        {"a hook past the last frame", [](const GameFolder&, GameRun& game) { game.at(50, [] {}); },
+         true, "frame 50 was never presented"},
+        {"an art file missing: the game stops at start-up",
+         [](const GameFolder& folder, GameRun& game) {
+             folder.remove("t/f");
+             game.at(1, [] {});
+         },
+         true, "cannot read its art file t/f"},
+        {"the title waits for a key that never comes", [](const GameFolder&, GameRun&) {}, false,
+         "stopped after 1 of 5 frames"},
+        {"an end expected but the game plays on",
+         [](const GameFolder&, GameRun& game) { game.expect_end(); }, true, "did not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder folder;
+        GameRun game(folder);
+        c.set_up(folder, game);
+        EXPECT_NONFATAL_FAILURE(game.run(5, c.start_playing), c.complaint);
+    }
+}
