@@ -1,4 +1,5 @@
-// The best score between runs: ".HS" beside the program, one 4-byte little-endian integer.
+// The best score between runs: ".HS", one 4-byte little-endian integer, kept beside the program
+// when it can be written there and in the player's data folder otherwise (an installed game).
 #include <string>
 
 #include "glyphraid.h"
@@ -7,20 +8,25 @@
 
 constexpr const char* highscore_file = ".HS";
 
+// Where the score is read and saved: decided at start-up, beside the program until then.
+static std::string highscore_path = highscore_file;
+
 // A missing file is the first run; a file shorter than 4 bytes counts as no highscore either.
 void load_highscore() {
-    auto file = kit::ReadStream::open(highscore_file);
+    highscore_path = kit::kept_file_path(highscore_file, "glyphraid");
+    auto file = kit::ReadStream::open(highscore_path);
     if (!file) return;
     highscore = file->read_int().value_or(0);
 }
 
 // Exit hook. A better score of the game in progress counts even without a restart. The file
-// is replaced in one step, so a failed save leaves the old one as it was.
+// is replaced in one step, or overwritten in one 4-byte write where only the file itself may be
+// written, so a failed save leaves the old one as it was.
 void save_highscore() {
     kit::stop_channel(music);
     if (points > highscore) highscore = points;
     uint32_t value = static_cast<uint32_t>(highscore);
     std::string bytes;
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    kit::save_file_atomically(highscore_file, bytes);
+    kit::save_file_atomically(highscore_path, bytes);
 }

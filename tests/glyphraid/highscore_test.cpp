@@ -1,9 +1,15 @@
-// The highscore file ".HS" beside the program: read at start-up, written when Escape ends it.
+// The highscore file ".HS": read at start-up, written when Escape ends the program, beside the
+// program or, where the player may not write there, in the player's data folder.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "game_run.h"
+#include "platform/stream.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -71,28 +77,74 @@ TEST(Highscore, NegativeStoredScoreIsBeatenByZero) {
     EXPECT_EQ(result.frames, 4);
 }
 
-// The save replaces the file in one step or not at all, and the program still ends normally.
+// A save that fails leaves what was there, and the program still ends normally.
 TEST(Highscore, AFailedSaveLeavesWhatWasThereAndEndsNormally) {
-    {
-        SCOPED_TRACE("a folder in the file's place");
-        GameFolder folder;
-        std::filesystem::create_directory(folder.path() / ".HS");
-        auto result = play_and_end(folder, 50);
-        EXPECT_TRUE(result.ended);
-        EXPECT_EQ(result.exit_code, 0);
-        EXPECT_TRUE(std::filesystem::is_directory(folder.path() / ".HS"));
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-            EXPECT_EQ(entry.path().filename().string().rfind(".HS.", 0), std::string::npos)
-                << "left behind: " << entry.path();
-    }
-    if (geteuid() == 0) return;  // permissions do not stop the superuser
-    SCOPED_TRACE("a folder that cannot be written");
     GameFolder folder;
-    folder.write(".HS", le_bytes(7));
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
+    std::filesystem::create_directory(folder.path() / ".HS");
     auto result = play_and_end(folder, 50);
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(folder.read(".HS"), le_bytes(7));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / ".HS"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".HS.", 0), std::string::npos)
+            << "left behind: " << entry.path();
+}
+
+// A player without special rights: the score stays beside the program when the folder or the
+// file there may be written, and goes to ~/.local/share/glyphraid/.HS otherwise (a game
+// installed by the superuser), where the next start reads it.
+TEST(Highscore, KeptWhereThePlayerMayWrite) {
+    struct Case {
+        const char* what;
+        mode_t folder_mode;
+        std::optional<std::string> beside;  // .HS beside the program before the run
+        mode_t beside_mode;
+        std::optional<std::string> kept;  // .HS in the data folder, before
+        int points;
+        std::optional<std::string> beside_after, kept_after;
+    };
+    const Case cases[] = {
+        {"writable folder", 0777, std::nullopt, 0, std::nullopt, 50, le_bytes(50), std::nullopt},
+        {"installed, first run", 0555, std::nullopt, 0, std::nullopt, 50, std::nullopt,
+         le_bytes(50)},
+        {"installed, score of the last run", 0555, std::nullopt, 0, le_bytes(70), 20, std::nullopt,
+         le_bytes(70)},
+        {"installed, score file the player may not write", 0555, le_bytes(900), 0444, std::nullopt,
+         20, le_bytes(900), le_bytes(20)},
+        {"installed, score file shared by all players", 0555, le_bytes(70), 0666, std::nullopt, 90,
+         le_bytes(90), std::nullopt},
+    };
+    std::string home = (std::filesystem::temp_directory_path() / "glyphraid-home-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(home.data()));
+    ASSERT_EQ(chmod(home.c_str(), 0777), 0);
+    const std::string kept_path = home + "/.local/share/glyphraid/.HS";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder folder;
+        if (c.beside) {
+            folder.write(".HS", *c.beside);
+            ASSERT_EQ(chmod((folder.path() / ".HS").c_str(), c.beside_mode), 0);
+        }
+        if (c.kept) {
+            std::filesystem::create_directories(home + "/.local/share/glyphraid");
+            std::ofstream(kept_path, std::ios::binary) << *c.kept;
+            std::filesystem::permissions(home + "/.local", std::filesystem::perms::all);
+            std::filesystem::permissions(home + "/.local/share", std::filesystem::perms::all);
+            std::filesystem::permissions(home + "/.local/share/glyphraid",
+                                         std::filesystem::perms::all);
+            std::filesystem::permissions(kept_path, std::filesystem::perms::all);
+        }
+        ASSERT_EQ(chmod(folder.path().c_str(), c.folder_mode), 0);
+        auto ended = run_unprivileged([&] {
+            setenv("HOME", home.c_str(), 1);
+            unsetenv("XDG_DATA_HOME");
+            auto result = play_and_end(folder, c.points);
+            return result.ended && result.exit_code == 0 ? "ended" : "failed";
+        });
+        EXPECT_EQ(ended, "ended");
+        EXPECT_EQ(folder.read(".HS"), c.beside_after);
+        EXPECT_EQ(kit::read_file(kept_path), c.kept_after);
+        std::filesystem::remove_all(home + "/.local");
+    }
+    std::filesystem::remove_all(home);
 }
