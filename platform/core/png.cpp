@@ -23,11 +23,11 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
 
 }  // namespace
 
-std::string encode_png(const uint32_t* pixels, int width, int height) {
+std::string encode_png(const uint32_t* pixels, int width, int height, bool with_alpha) {
     if (!pixels || width <= 0 || height <= 0) return "";
-    // Each row: filter type 0, then R, G, B per pixel.
+    // Each row: filter type 0, then R, G, B (and A) per pixel.
     std::vector<uint8_t> raw;
-    raw.reserve(size_t(height) * (size_t(width) * 3 + 1));
+    raw.reserve(size_t(height) * (size_t(width) * (with_alpha ? 4 : 3) + 1));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
         const uint32_t* row = pixels + size_t(y) * width;
@@ -35,6 +35,7 @@ std::string encode_png(const uint32_t* pixels, int width, int height) {
             raw.push_back(uint8_t(row[x] >> 16));
             raw.push_back(uint8_t(row[x] >> 8));
             raw.push_back(uint8_t(row[x]));
+            if (with_alpha) raw.push_back(uint8_t(row[x] >> 24));
         }
     }
     uLongf packed_size = compressBound(uLong(raw.size()));
@@ -48,8 +49,8 @@ std::string encode_png(const uint32_t* pixels, int width, int height) {
     std::string header;
     put32(header, uint32_t(width));
     put32(header, uint32_t(height));
-    header +=
-        std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+    // 8 bits, RGB or RGBA, deflate, no filter, no interlace.
+    header += std::string(with_alpha ? "\x08\x06\x00\x00\x00" : "\x08\x02\x00\x00\x00", 5);
     put_chunk(out, "IHDR", header);
     put_chunk(out, "IDAT", packed);
     put_chunk(out, "IEND", "");

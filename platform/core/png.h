@@ -9,7 +9,7 @@ namespace kit::detail {
 // written.
 bool write_png(const std::string& path, const uint32_t* pixels, int width, int height);
 
-// The PNG file's bytes, or "" for an empty picture.
-std::string encode_png(const uint32_t* pixels, int width, int height);
+// The PNG file's bytes, or "" for an empty picture: 8-bit RGB, or RGBA with the pixels' alpha.
+std::string encode_png(const uint32_t* pixels, int width, int height, bool with_alpha = false);
 
 }  // namespace kit::detail

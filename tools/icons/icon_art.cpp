@@ -1,11 +1,10 @@
 #include "icon_art.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "platform/core/png.h"
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/stream.h"
@@ -94,17 +93,6 @@ double fill_for_size(int size) {
         return f0 + (f1 - f0) * (size - s0) / double(s1 - s0);
     }
     return table.back().second;
-}
-
-void put32(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 255));
-}
-
-void put_chunk(std::string& out, const char* type, const std::string& data) {
-    put32(out, uint32_t(data.size()));
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
 
 }  // namespace
@@ -313,32 +301,9 @@ GameIcon game_icon(const std::string& game, const std::string& data_dir) {
 }
 
 std::string encode_png(const Picture& picture) {
-    if (picture.width <= 0 || picture.height <= 0) return "";
-    std::vector<uint8_t> raw;
-    raw.reserve(size_t(picture.height) * (size_t(picture.width) * 4 + 1));
-    for (int y = 0; y < picture.height; ++y) {
-        raw.push_back(0);  // filter type: none
-        for (int x = 0; x < picture.width; ++x) {
-            uint32_t p = picture.pixels[size_t(y) * picture.width + x];
-            for (int shift : {16, 8, 0, 24}) raw.push_back(uint8_t(p >> shift));
-        }
-    }
-    uLongf packed_size = compressBound(uLong(raw.size()));
-    std::string packed(packed_size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, raw.data(),
-                  uLong(raw.size()), 9) != Z_OK)
+    if (picture.pixels.size() < size_t(std::max(picture.width, 0)) * std::max(picture.height, 0))
         return "";
-    packed.resize(packed_size);
-
-    std::string out = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    put32(header, uint32_t(picture.width));
-    put32(header, uint32_t(picture.height));
-    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no interlace
-    put_chunk(out, "IHDR", header);
-    put_chunk(out, "IDAT", packed);
-    put_chunk(out, "IEND", "");
-    return out;
+    return kit::detail::encode_png(picture.pixels.data(), picture.width, picture.height, true);
 }
 
 }  // namespace icons
