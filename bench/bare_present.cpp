@@ -3,9 +3,9 @@
 // plus its own work. Built once per game size: BARE_WIDTH x BARE_HEIGHT.
 #include <string>
 
-#include "platform/app.h"
-#include "platform/draw.h"
-#include "platform/window.h"
+#include "kit/app.h"
+#include "kit/draw.h"
+#include "kit/window.h"
 
 int game_main() {
     kit::set_app_title("bare_present " + std::to_string(BARE_WIDTH) + "x" +

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "glyphraid.h"
-#include "platform/app.h"
-#include "platform/headless.h"
+#include "kit/app.h"
+#include "kit/headless.h"
 
 namespace fs = std::filesystem;
 namespace hl = kit::headless;

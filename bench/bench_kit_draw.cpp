@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw.h"
-#include "platform/font.h"
-#include "platform/image.h"
-#include "platform/window.h"
+#include "kit/draw.h"
+#include "kit/font.h"
+#include "kit/image.h"
+#include "kit/window.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/app.h"
-#include "platform/draw.h"
-#include "platform/window.h"
+#include "kit/app.h"
+#include "kit/draw.h"
+#include "kit/window.h"
 
 namespace {
 

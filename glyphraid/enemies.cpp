@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "glyphraid.h"
-#include "platform/draw.h"
-#include "platform/image.h"
-#include "platform/keys.h"
-#include "platform/random.h"
+#include "kit/draw.h"
+#include "kit/image.h"
+#include "kit/keys.h"
+#include "kit/random.h"
 
 int new_speed_reduction() {
     // Multiplied with 32-bit wrap-around, as the game's integers are, so a huge score stays

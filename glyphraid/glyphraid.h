@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/image.h"
-#include "platform/stream.h"
+#include "kit/audio.h"
+#include "kit/image.h"
+#include "kit/stream.h"
 
 // The screen is a grid of character cells; a cell's top-left pixel is (column * 8, row * 10).
 struct CellSize {

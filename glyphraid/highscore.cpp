@@ -3,8 +3,8 @@
 #include <string>
 
 #include "glyphraid.h"
-#include "platform/audio.h"
-#include "platform/stream.h"
+#include "kit/audio.h"
+#include "kit/stream.h"
 
 constexpr const char* highscore_file = ".HS";
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "glyphraid.h"
-#include "platform/app.h"
-#include "platform/clock.h"
-#include "platform/draw.h"
-#include "platform/random.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "kit/app.h"
+#include "kit/clock.h"
+#include "kit/draw.h"
+#include "kit/random.h"
+#include "kit/text.h"
+#include "kit/window.h"
 
 kit::ImageRef backdrop_cell;
 std::array<kit::ImageRef, 4> star_images;

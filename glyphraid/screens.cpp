@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "glyphraid.h"
-#include "platform/app.h"
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/draw.h"
-#include "platform/keys.h"
-#include "platform/random.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "kit/app.h"
+#include "kit/audio.h"
+#include "kit/clock.h"
+#include "kit/draw.h"
+#include "kit/keys.h"
+#include "kit/random.h"
+#include "kit/text.h"
+#include "kit/window.h"
 
 constexpr int star_fade = 1500;  // ms one star field takes to fade into the next
 

@@ -2,10 +2,10 @@
 #include <cstdlib>
 
 #include "glyphraid.h"
-#include "platform/audio.h"
-#include "platform/draw.h"
-#include "platform/image.h"
-#include "platform/keys.h"
+#include "kit/audio.h"
+#include "kit/draw.h"
+#include "kit/image.h"
+#include "kit/keys.h"
 
 constexpr int flame_step = 60;  // ms between two steps of the flickering flames
 

@@ -1,10 +1,10 @@
 // Readers of the three text tables (l.txt, c.txt, m.txt) and the sound loader.
 #include <memory>
 
-#include "platform/app.h"
-#include "platform/audio.h"
-#include "platform/stream.h"
-#include "platform/text.h"
+#include "kit/app.h"
+#include "kit/audio.h"
+#include "kit/stream.h"
+#include "kit/text.h"
 #include "tables.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // the fading background flash.
 #include "grid.h"
 
-#include "platform/audio.h"
-#include "platform/draw.h"
-#include "platform/random.h"
-#include "platform/window.h"
+#include "kit/audio.h"
+#include "kit/draw.h"
+#include "kit/random.h"
+#include "kit/window.h"
 #include "tables.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Gridsiege's start-up: the window, the tables, the data files, then title and game for ever.
-#include "platform/app.h"
-#include "platform/draw.h"
-#include "platform/window.h"
+#include "kit/app.h"
+#include "kit/draw.h"
+#include "kit/window.h"
 #include "screens.h"
 #include "tables.h"
 

@@ -5,10 +5,10 @@
 #include "actors/mon.h"
 #include "actors/ticle.h"
 #include "grid.h"
-#include "platform/app.h"
-#include "platform/keys.h"
-#include "platform/random.h"
-#include "platform/text.h"
+#include "kit/app.h"
+#include "kit/keys.h"
+#include "kit/random.h"
+#include "kit/text.h"
 #include "tables.h"
 
 void titlescreen() {

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/list.h"
+#include "kit/audio.h"
+#include "kit/list.h"
 
 struct Ticle;
 struct mon;

@@ -4,8 +4,8 @@
 
 #include "actors/ticle.h"
 #include "grid.h"
-#include "platform/random.h"
-#include "platform/text.h"
+#include "kit/random.h"
+#include "kit/text.h"
 #include "tables.h"
 
 namespace {

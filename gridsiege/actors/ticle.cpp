@@ -5,7 +5,7 @@
 
 #include "actors/impact.h"
 #include "grid.h"
-#include "platform/random.h"
+#include "kit/random.h"
 #include "tables.h"
 
 void addticle(float x, float y, float xd, float yd, const std::string& ch, int col, float a,

@@ -1,5 +1,5 @@
 // Exit functions and the application title.
-#include "platform/app.h"
+#include "kit/app.h"
 
 #include <errno.h>
 
@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
-#include "platform/window.h"
+#include "backend.h"
+#include "core/internal.h"
+#include "kit/window.h"
 
 namespace kit {
 
@@ -32,7 +33,7 @@ void add_exit_function(std::function<void()> fn) {
 void set_app_title(const std::string& new_title) {
     title = new_title;
     title_set = true;
-    detail::app_title_changed();
+    backend::set_window_title(title);
 }
 
 const std::string& app_title() {

@@ -1,8 +1,8 @@
 // Row kernels of text and image drawing. Each gives exactly what combine() in pixel.h gives;
 // the vector forms use round(x / 255) = (x + 128) * 257 >> 16 on 16-bit lanes.
-#include "platform/core/blend_rows.h"
+#include "core/blend_rows.h"
 
-#include "platform/core/pixel.h"
+#include "core/pixel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,5 +1,8 @@
 // The inner loops of drawing: one row of pixels at a time, exact to the rules in pixel.h.
 #pragma once
+#ifndef KIT_INTERNAL
+#error "core/blend_rows.h belongs to the kit; games include the headers in kit/"
+#endif
 #include <cstdint>
 
 namespace kit::detail {

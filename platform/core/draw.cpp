@@ -1,13 +1,13 @@
 // The drawing state and the back buffer: clear, rectangles and text.
-#include "platform/draw.h"
+#include "kit/draw.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/backend.h"
-#include "platform/core/blend_rows.h"
-#include "platform/core/pixel.h"
-#include "platform/font.h"
+#include "core/blend_rows.h"
+#include "core/internal.h"
+#include "core/pixel.h"
+#include "kit/font.h"
 
 namespace kit {
 

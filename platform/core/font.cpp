@@ -1,6 +1,6 @@
 // The built-in font: glyph rows turned from their readable source form into bitmaps when
 // compiling (a malformed row or a missing glyph stops the build).
-#include "platform/font.h"
+#include "kit/font.h"
 
 #include <array>
 
@@ -11,7 +11,7 @@ namespace {
 constexpr int ROWS = 96 * FONT_HEIGHT;  // 96 glyphs, codes 32..127
 
 constexpr const char* glyph_source[ROWS] = {
-#include "platform/core/font_glyphs.inc"
+#include "core/font_glyphs.inc"
 };
 
 constexpr std::array<uint8_t, ROWS> make_bitmaps() {

@@ -1,5 +1,5 @@
 // Whole-number scaling of the finished frame for bigger windows and fullscreen.
-#include "platform/core/frame_scale.h"
+#include "core/frame_scale.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,9 @@
 // Showing the fixed-size frame in a larger window or on a whole screen: a whole-number factor,
 // nearest-neighbour, centred on black. The games' drawing area never changes.
 #pragma once
+#ifndef KIT_INTERNAL
+#error "core/frame_scale.h belongs to the kit; games include the headers in kit/"
+#endif
 #include <cstdint>
 
 namespace kit::detail {

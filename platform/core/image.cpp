@@ -1,11 +1,11 @@
 // Images: made from back-buffer rectangles, drawn at their handle, tested for overlap.
-#include "platform/image.h"
+#include "kit/image.h"
 
 #include <algorithm>
 
-#include "platform/core/blend_rows.h"
-#include "platform/core/pixel.h"
-#include "platform/draw.h"
+#include "core/blend_rows.h"
+#include "core/pixel.h"
+#include "kit/draw.h"
 
 namespace kit {
 

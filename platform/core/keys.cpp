@@ -1,10 +1,11 @@
 // Key states and hit counts, fed by the backends' key events.
-#include "platform/keys.h"
+#include "kit/keys.h"
 
 #include <array>
 #include <bitset>
 
-#include "platform/core/backend.h"
+#include "backend.h"
+#include "core/internal.h"
 
 namespace kit {
 
@@ -86,7 +87,7 @@ int take_lowest_hit() {
 }  // namespace detail
 
 int key_hit(int code) {
-    detail::pump_events();
+    backend::read_events();
     if (!valid(code)) return 0;
     int n = hits[code];
     hits[code] = 0;
@@ -94,12 +95,12 @@ int key_hit(int code) {
 }
 
 bool key_down(int code) {
-    detail::pump_events();
+    backend::read_events();
     return valid(code) && held[code];
 }
 
 void flush_keys() {
-    detail::pump_events();
+    backend::read_events();
     clear_states();
 }
 

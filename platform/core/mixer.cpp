@@ -1,6 +1,6 @@
 // The kit's internal mixer: any number of channels summed in 32 bits, brought into 16 by a
 // limiter.
-#include "platform/core/mixer.h"
+#include "core/mixer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,15 @@
 // The kit's internal mixer and sound-device state, shared by the SDL and headless backends.
 #pragma once
+#ifndef KIT_INTERNAL
+#error "core/mixer.h belongs to the kit; games include the headers in kit/"
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "kit/audio.h"
 
 namespace kit::detail {
 
@@ -80,8 +83,6 @@ class Mixer {
 // Which side a device channel belongs to, for panning: -1 left, +1 right, 0 neither.
 int channel_side(int index, int count);
 
-enum class AudioCall { Play, Stop, Pause, Resume, Pan };
-
 // The sound device as opened by the backend at start. Without a device every sound operation
 // does nothing; sounds still load, converted to the default format.
 struct AudioOutput {
@@ -89,10 +90,6 @@ struct AudioOutput {
     int rate = 44100;
     int channels = 2;
     Mixer mixer;
-    void (*lock)() = nullptr;  // guard the mixer against the device's own thread
-    void (*unlock)() = nullptr;
-    // Told of every sound call while the device is open (the headless backend records them).
-    void (*note)(AudioCall call, const std::string& sound, Channel channel, double pan) = nullptr;
 };
 AudioOutput& audio_output();
 

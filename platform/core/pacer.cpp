@@ -1,5 +1,5 @@
 // The 16, 17, 17 ms frame schedule.
-#include "platform/core/pacer.h"
+#include "core/pacer.h"
 
 namespace kit::detail {
 

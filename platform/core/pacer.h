@@ -2,6 +2,9 @@
 // the window opened so that no rounding error accumulates. A frame that is late restarts the
 // schedule from its own present, with no catch-up. Times are in units of unit_per_ms per ms.
 #pragma once
+#ifndef KIT_INTERNAL
+#error "core/pacer.h belongs to the kit; games include the headers in kit/"
+#endif
 #include <cstdint>
 
 namespace kit::detail {

@@ -1,5 +1,8 @@
 // Exact integer pixel arithmetic shared by the drawing code and its fast paths.
 #pragma once
+#ifndef KIT_INTERNAL
+#error "core/pixel.h belongs to the kit; games include the headers in kit/"
+#endif
 #include <cstdint>
 
 namespace kit::detail {

@@ -1,5 +1,5 @@
 // The program's one random generator: the minimal-standard Lehmer generator.
-#include "platform/random.h"
+#include "kit/random.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // File streams: plain bytes, no translation.
-#include "platform/stream.h"
+#include "kit/stream.h"
 
 #include <dirent.h>
 #include <fcntl.h>

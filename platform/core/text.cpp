@@ -1,5 +1,5 @@
 // Strings: one character code 0..255 per byte; positions count from 1.
-#include "platform/text.h"
+#include "kit/text.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // RIFF WAVE loading: PCM only, 1 or 2 channels of 8 or 16 bits, decoded to 16-bit samples.
 #include <cstring>
 
-#include "platform/audio.h"
-#include "platform/core/mixer.h"
+#include "core/mixer.h"
+#include "kit/audio.h"
 
 namespace kit {
 

@@ -1,6 +1,6 @@
 // The headless backend: the kit's window, clock, key and end calls with no window, driven by
 // run() with a key script and a virtual clock.
-#include "platform/headless.h"
+#include "kit/headless.h"
 
 #include <unistd.h>
 
@@ -12,15 +12,11 @@
 #include <map>
 #include <memory>
 
-#include "platform/app.h"
-#include "platform/clock.h"
-#include "platform/core/backend.h"
-#include "platform/core/pacer.h"
-#include "platform/core/png.h"
-#include "platform/draw.h"
-#include "platform/keys.h"
-#include "platform/random.h"
-#include "platform/window.h"
+#include "backend.h"
+#include "core/pacer.h"
+#include "headless/png.h"
+#include "headless/sound_clock.h"
+#include "kit/app.h"
 
 namespace kit {
 
@@ -45,10 +41,10 @@ struct Session {
     int frame = 0;           // presents made, plus the frames wait_key let pass
     int64_t clock = 0;       // virtual milliseconds
     detail::Pacer pacer{1};  // in milliseconds
-    int width = 0, height = 0;
-    bool close_requested = false;
     bool stop_requested = false;
-    bool audio_running = false;
+    std::string message;         // shown by the game as it stopped
+    bool main_returned = false;  // the game's main returned main_result
+    int main_result = 0;
     std::vector<uint32_t> presented;  // the last presented frame
     int presented_width = 0, presented_height = 0;
 };
@@ -87,7 +83,7 @@ void advance_clock(int64_t to) {
     session.clock = to;
     while (step > 0) {
         int part = int(std::min<int64_t>(step, INT_MAX));
-        detail::audio_advance(part);
+        headless::advance_sound(part);
         step -= part;
     }
 }
@@ -109,23 +105,21 @@ void add_change(int frame, int key, bool down) {
 
 }  // namespace
 
-// --- the kit calls that the backend provides ---
+// --- what the backend provides ---
 
-bool open_graphics(int width, int height, int /*depth*/, int /*hz*/, int /*flags*/) {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
-    detail::allocate_back_buffer(width, height);
-    session.width = width;
-    session.height = height;
+std::string backend::open_window(int /*width*/, int /*height*/, const std::string& /*title*/) {
     session.pacer.start(session.clock);
-    return true;
+    return "";
 }
 
-void present() {
+void backend::set_window_title(const std::string& /*title*/) {}
+
+void backend::present_frame(const uint32_t* pixels, int width, int height) {
     if (!session.active) return;
-    if (const uint32_t* pixels = back_buffer()) {
-        session.presented.assign(pixels, pixels + size_t(session.width) * session.height);
-        session.presented_width = session.width;
-        session.presented_height = session.height;
+    if (pixels) {
+        session.presented.assign(pixels, pixels + size_t(width) * size_t(height));
+        session.presented_width = width;
+        session.presented_height = height;
     }
     advance_clock(session.pacer.next_slot(session.clock));
     int presented_frame = session.frame++;
@@ -134,58 +128,37 @@ void present() {
     apply_script(session.frame);
 }
 
-bool close_requested() {
-    return session.close_requested;
-}
-int graphics_width() {
-    return session.width;
-}
-int graphics_height() {
-    return session.height;
+void backend::read_events() {}  // the script is applied as each frame begins
+
+bool backend::wait_for_events() {
+    if (!session.active) return false;
+    if (!script_after(session.frame)) throw RunEnd{false, 0, ""};
+    next_frame();
+    stop_if_due();
+    apply_script(session.frame);
+    return true;
 }
 
-int millisecs() {
+int backend::millisecs() {
     return int(uint32_t(uint64_t(session.clock)));
 }
 
-void delay(int ms) {
+void backend::delay(int ms) {
     if (ms > 0) advance_clock(session.clock + ms);
 }
 
-int wait_key() {
-    flush_keys();
-    if (!session.active) return 0;
-    while (true) {
-        if (int code = detail::take_lowest_hit()) return code;
-        if (!script_after(session.frame)) throw RunEnd{false, 0, ""};
-        next_frame();
-        stop_if_due();
-        apply_script(session.frame);
-    }
-}
-
-void end_program() {
-    detail::run_exit_functions();
-    if (!session.active) std::exit(0);
-    if (session.audio_running) {
-        detail::audio_shutdown();
-        session.audio_running = false;
-    }
-    throw RunEnd{true, 0, ""};
-}
-
-void stop_with_message(const std::string& text) {
-    if (!session.active) {
+void backend::show_message(const std::string& text) {
+    if (session.active)
+        session.message = text;
+    else
         std::fprintf(stderr, "%s\n", text.c_str());
-        std::exit(1);
-    }
-    throw RunEnd{true, 1, text};
 }
 
-namespace detail {
-void pump_events() {}
-void app_title_changed() {}
-}  // namespace detail
+void backend::exit_program(int code) {
+    if (!session.active) std::exit(code);
+    if (session.main_returned) code = session.main_result;
+    throw RunEnd{true, code, session.message};
+}
 
 // --- the test driver ---
 
@@ -195,8 +168,7 @@ namespace {
 
 // Ends a run: sound off, script and hook dropped, back to the folder it started in.
 void finish_run(const char* saved_dir) {
-    if (session.audio_running) detail::audio_shutdown();
-    session.audio_running = false;
+    detail::stop_sound();
     session.active = false;
     script.clear();
     hook = nullptr;
@@ -211,12 +183,8 @@ RunResult run(int (*main)(), const RunOptions& options) {
     RunResult result;
     if (!main || session.active) return result;
 
-    seed_random(0);
-    detail::reset_keys();
+    detail::reset_kit();
     physical.reset();
-    detail::reset_drawing();
-    detail::reset_exit_functions();
-    detail::reset_app_title();
     session = Session{};
     session.active = true;
     session.max_frames = options.max_frames;
@@ -232,14 +200,14 @@ RunResult run(int (*main)(), const RunOptions& options) {
         return result;
     }
 
-    detail::audio_start(options.sound_device);
-    session.audio_running = true;
+    headless::restart_sound_clock();
+    detail::start_sound(options.sound_device);
     apply_script(0);
     try {
         if (session.max_frames <= 0) throw RunEnd{false, 0, ""};
-        result.exit_code = main();
-        result.ended = true;
-        detail::run_exit_functions();
+        session.main_result = main();
+        session.main_returned = true;
+        end_program();  // as a program's main returning: exit functions, sound off
     } catch (const RunEnd& end) {
         result.ended = end.ended;
         result.exit_code = end.exit_code;

@@ -9,20 +9,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/core/backend.h"
-#include "platform/core/mixer.h"
+#include "backend.h"
+#include "core/mixer.h"
 
-namespace kit::detail {
+namespace kit::backend {
 
 namespace {
 
 SDL_AudioDeviceID device = 0;
+int device_channels = 2;
 
 void fill(void* /*userdata*/, Uint8* stream, int len) {
-    AudioOutput& out = audio_output();
     size_t frames =
-        static_cast<size_t>(len) / (sizeof(int16_t) * static_cast<size_t>(out.channels));
-    out.mixer.mix(reinterpret_cast<int16_t*>(stream), frames);
+        static_cast<size_t>(len) / (sizeof(int16_t) * static_cast<size_t>(device_channels));
+    detail::mix_sound(reinterpret_cast<int16_t*>(stream), frames);
 }
 
 // ALSA's library prints its configuration trail to stderr ("ALSA lib confmisc.c:855:(parse_card)
@@ -70,15 +70,7 @@ bool sound_hardware_present() {
     return false;
 }
 
-void lock() {
-    SDL_LockAudioDevice(device);
-}
-void unlock() {
-    SDL_UnlockAudioDevice(device);
-}
-
-bool open_device() {
-    AudioOutput& out = audio_output();
+bool open_device(int* rate, int* channels) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = 44100;
@@ -92,7 +84,8 @@ bool open_device() {
     device =
         SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (device == 0 || have.channels < 1 || have.channels > kMaxDeviceChannels || have.freq <= 0) {
+    if (device == 0 || have.channels < 1 || have.channels > detail::kMaxDeviceChannels ||
+        have.freq <= 0) {
         if (device != 0) {
             SDL_CloseAudioDevice(device);
             SDL_SetError("the device offers %d channels at %d Hz", have.channels, have.freq);
@@ -101,27 +94,17 @@ bool open_device() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    out.rate = have.freq;
-    out.channels = have.channels;
-    out.mixer.reset(out.rate, out.channels);
-    out.lock = lock;
-    out.unlock = unlock;
-    out.note = nullptr;
-    out.open = true;
+    *rate = have.freq;
+    *channels = device_channels = have.channels;
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
 }  // namespace
 
-void audio_start(bool want_device) {
-    AudioOutput& out = audio_output();
-    out.open = false;
-    out.rate = 44100;
-    out.channels = 2;
-    if (!want_device) return;
+bool open_sound(int* rate, int* channels) {
     hold_alsa_messages(true);
-    bool opened = open_device();
+    bool opened = open_device(rate, channels);
     hold_alsa_messages(false);
     // No sound on a machine without sound hardware is expected: the game plays silently. Where
     // there is hardware, or the player named a driver, say why it stays silent.
@@ -131,18 +114,21 @@ void audio_start(bool want_device) {
         if (alsa_said[0]) why += std::string(why.empty() ? "" : "; ") + "ALSA: " + alsa_said;
         std::fprintf(stderr, "no sound: the sound device could not be opened (%s)\n", why.c_str());
     }
+    return opened;
 }
 
-void audio_shutdown() {
-    AudioOutput& out = audio_output();
-    if (!out.open) return;
-    out.open = false;
+void close_sound() {
+    if (device == 0) return;
     SDL_CloseAudioDevice(device);
     device = 0;
-    out.mixer.reset(out.rate, out.channels);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void audio_advance(int /*ms*/) {}  // the device's own clock drives the mixer
+void lock_sound(bool locked) {
+    if (device == 0) return;
+    locked ? SDL_LockAudioDevice(device) : SDL_UnlockAudioDevice(device);
+}
 
-}  // namespace kit::detail
+void sound_called(AudioCall, const std::string&, Channel, double) {}  // the device is heard
+
+}  // namespace kit::backend

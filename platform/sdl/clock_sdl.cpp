@@ -1,10 +1,10 @@
 // The millisecond clock and delay.
 #include <time.h>
 
-#include "platform/clock.h"
-#include "platform/sdl/sdl_backend.h"
+#include "backend.h"
+#include "sdl/sdl_backend.h"
 
-namespace kit {
+namespace kit::backend {
 
 int millisecs() {
     timespec ts;
@@ -17,4 +17,4 @@ void delay(int ms) {
     if (ms > 0) detail::sleep_until_ns(detail::monotonic_ns() + int64_t(ms) * 1000000);
 }
 
-}  // namespace kit
+}  // namespace kit::backend

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/app.h"
-#include "platform/core/backend.h"
+#include "backend.h"
+#include "kit/app.h"
 
 int main() {
     char path[PATH_MAX];
@@ -20,7 +20,7 @@ int main() {
     }
     // SDL would turn Ctrl+C into a close request, which the games ignore: keep the default.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    kit::detail::audio_start(true);
+    kit::detail::start_sound(true);
     game_main();
     kit::end_program();
 }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/frame_scale.h"
-#include "platform/sdl/sdl_backend.h"
+#include "core/frame_scale.h"
+#include "sdl/sdl_backend.h"
 
 namespace kit::detail {
 

@@ -1,5 +1,8 @@
 // Helpers shared by the SDL backend's files.
 #pragma once
+#ifndef KIT_INTERNAL
+#error "sdl/sdl_backend.h belongs to the kit"
+#endif
 #include <SDL2/SDL.h>
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sdl/sdl_backend.h"
+#include "sdl/sdl_backend.h"
 
 namespace kit::detail {
 

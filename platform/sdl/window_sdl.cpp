@@ -7,15 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/app.h"
-#include "platform/core/backend.h"
-#include "platform/core/frame_scale.h"
-#include "platform/core/keymap.h"
-#include "platform/core/pacer.h"
-#include "platform/draw.h"
-#include "platform/keys.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/window.h"
+#include "backend.h"
+#include "core/frame_scale.h"
+#include "core/pacer.h"
+#include "sdl/keymap.h"
+#include "sdl/sdl_backend.h"
 
 namespace kit {
 
@@ -23,8 +19,7 @@ namespace {
 
 SDL_Window* window = nullptr;
 int width = 0, height = 0;
-int window_factor = 1;  // the window is this whole multiple of the frame when not fullscreen
-bool close_request = false;
+int window_factor = 1;         // the window is this whole multiple of the frame when not fullscreen
 detail::Pacer pacer(1000000);  // in nanoseconds
 
 void close_window() {
@@ -79,7 +74,7 @@ std::bitset<256> keys_down_now() {
 void window_event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            close_request = true;
+            detail::request_close();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             detail::keys_focus_changed();
@@ -102,7 +97,7 @@ void window_event(const SDL_WindowEvent& event) {
 void handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            close_request = true;
+            detail::request_close();
             break;
         case SDL_WINDOWEVENT:
             window_event(event.window);
@@ -156,79 +151,64 @@ void sleep_until_ns(int64_t when) {
     }
 }
 
-// Every key test pumps, so presses made while the game was busy count; but a frame tests keys
-// a dozen times within microseconds, and each pump asks the window system (a system call or
-// more). Tests within 1 ms of the last pump see the same events, so they are not asked again.
-void pump_events() {
-    if (monotonic_ns() - last_pump < 1000000) return;
-    drain_events();
-}
-
-void app_title_changed() {
-    if (window) SDL_SetWindowTitle(window, app_title().c_str());
-}
-
 SDL_Window* sdl_window() {
     return window;
 }
 
 }  // namespace detail
 
-bool open_graphics(int w, int h, int /*depth*/, int /*hz*/, int /*flags*/) {
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
-    // Without a window the game would run unseen (or, unpaced, spin): it ends here instead.
-    if (!detail::video_ready())
-        stop_with_message(app_title() + ": no window could be opened: " + detail::video_failure());
+namespace backend {
+
+std::string open_window(int w, int h, const std::string& title) {
+    if (!detail::video_ready()) return detail::video_failure();
     close_window();
     // Hidden until its picture path is set up, so a renderer that remakes the window shows
     // nothing twice.
-    window = SDL_CreateWindow(app_title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              w, h, SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                              SDL_WINDOW_HIDDEN);
     if (!window || !detail::screen_open(window, w, h)) {
         std::string why = SDL_GetError();
         close_window();
-        stop_with_message(app_title() + ": no window could be opened: " + why);
+        return why.empty() ? "the window system refused the window" : why;
     }
     SDL_ShowWindow(window);
     width = w;
     height = h;
     window_factor = 1;
-    detail::allocate_back_buffer(w, h);
     pacer.start(detail::monotonic_ns());
     if (SDL_getenv("KIT_SHOW_PRESENT_PATH"))
         std::fprintf(stderr, "presenting through the %s\n", detail::screen_path());
-    return true;
+    return "";
 }
 
-void present() {
+void set_window_title(const std::string& title) {
+    if (window) SDL_SetWindowTitle(window, title.c_str());
+}
+
+void present_frame(const uint32_t* pixels, int /*width*/, int /*height*/) {
     // The frame goes up before the wait, so only showing it is left for the slot. Every present
     // is paced, with or without a window, so a loop never spins.
-    if (window) detail::screen_upload(back_buffer());
+    if (window && pixels) detail::screen_upload(pixels);
     detail::sleep_until_ns(pacer.next_slot(detail::monotonic_ns()));
     if (window) detail::screen_show();
     drain_events();
 }
 
-bool close_requested() {
-    detail::pump_events();
-    return close_request;
+// Every key test reads events, so presses made while the game was busy count; but a frame tests
+// keys a dozen times within microseconds, and each read asks the window system (a system call or
+// more). Reads within 1 ms of the last one see the same events, so they are not asked again.
+void read_events() {
+    if (detail::monotonic_ns() - last_pump < 1000000) return;
+    drain_events();
 }
 
-int graphics_width() {
-    return width;
-}
-int graphics_height() {
-    return height;
+bool wait_for_events() {
+    if (!detail::video_ready()) return false;
+    SDL_WaitEventTimeout(nullptr, 100);
+    drain_events();
+    return true;
 }
 
-int wait_key() {
-    flush_keys();
-    if (!detail::video_ready()) return 0;
-    while (true) {
-        drain_events();
-        if (int code = detail::take_lowest_hit()) return code;
-        SDL_WaitEventTimeout(nullptr, 100);
-    }
-}
+}  // namespace backend
 
 }  // namespace kit

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "../glyphraid/game_run.h"
-#include "platform/app.h"
+#include "kit/app.h"
 
 namespace {
 

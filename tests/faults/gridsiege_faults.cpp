@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../gridsiege/gs_helpers.h"
-#include "platform/keys.h"
+#include "kit/keys.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "fuzz_file.h"
 #include "glyphraid.h"
-#include "platform/draw.h"
-#include "platform/image.h"
-#include "platform/window.h"
+#include "kit/draw.h"
+#include "kit/image.h"
+#include "kit/window.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {

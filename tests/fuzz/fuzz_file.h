@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/window.h"
+#include "kit/window.h"
 
 namespace fuzz {
 

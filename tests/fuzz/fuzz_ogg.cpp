@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/audio.h"
+#include "kit/audio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);

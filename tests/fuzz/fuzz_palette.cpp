@@ -5,7 +5,7 @@
 
 #include "fuzz_file.h"
 #include "grid.h"
-#include "platform/window.h"
+#include "kit/window.h"
 #include "tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

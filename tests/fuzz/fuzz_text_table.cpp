@@ -5,8 +5,8 @@
 
 #include "fuzz_file.h"
 #include "grid.h"
-#include "platform/draw.h"
-#include "platform/window.h"
+#include "kit/draw.h"
+#include "kit/window.h"
 #include "tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

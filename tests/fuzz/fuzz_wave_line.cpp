@@ -6,7 +6,7 @@
 
 #include "actors/mon.h"
 #include "grid.h"
-#include "platform/window.h"
+#include "kit/window.h"
 #include "screens.h"
 #include "tables.h"
 

@@ -3,8 +3,8 @@
 
 #include "game_run.h"
 #include "model.h"
-#include "platform/clock.h"
-#include "platform/random.h"
+#include "kit/clock.h"
+#include "kit/random.h"
 
 namespace {
 

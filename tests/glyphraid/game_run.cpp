@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/app.h"
-#include "platform/font.h"
+#include "kit/app.h"
+#include "kit/font.h"
 
 namespace fs = std::filesystem;
 

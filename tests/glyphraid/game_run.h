@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "glyphraid.h"
-#include "platform/headless.h"
+#include "kit/headless.h"
 
 std::string standin_sound();  // a short valid Ogg Vorbis file
 

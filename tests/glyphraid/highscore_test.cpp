@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "game_run.h"
-#include "platform/stream.h"
+#include "kit/stream.h"
 #include "unprivileged.h"
 
 namespace {

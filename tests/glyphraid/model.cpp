@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/font.h"
+#include "kit/font.h"
 
 namespace model {
 

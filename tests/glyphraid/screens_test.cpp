@@ -1,9 +1,9 @@
 // The frame loop: score line, game-over texts, restart, pause, music and the star fields.
 #include "game_run.h"
 #include "model.h"
-#include "platform/clock.h"
-#include "platform/random.h"
-#include "platform/text.h"
+#include "kit/clock.h"
+#include "kit/random.h"
+#include "kit/text.h"
 
 namespace {
 

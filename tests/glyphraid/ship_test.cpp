@@ -3,7 +3,7 @@
 
 #include "game_run.h"
 #include "model.h"
-#include "platform/clock.h"
+#include "kit/clock.h"
 
 namespace {
 

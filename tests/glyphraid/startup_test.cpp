@@ -1,8 +1,8 @@
 // Start-up: the window, the first enemies, the title screen and what a missing file does.
 #include "game_run.h"
 #include "model.h"
-#include "platform/draw.h"
-#include "platform/window.h"
+#include "kit/draw.h"
+#include "kit/window.h"
 
 TEST(StartUp, OpensTheWindowAndBuildsTheEnemiesInTheirLanes) {
     GameFolder folder;

@@ -11,9 +11,9 @@
 #include "actors/mon.h"
 #include "actors/ticle.h"
 #include "grid.h"
-#include "platform/headless.h"
-#include "platform/random.h"
-#include "platform/window.h"
+#include "kit/headless.h"
+#include "kit/random.h"
+#include "kit/window.h"
 #include "tables.h"
 
 namespace actorstest {

@@ -7,7 +7,7 @@
 
 #include "actors/ticle.h"
 #include "gs_helpers.h"
-#include "platform/keys.h"
+#include "kit/keys.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "actors/mon.h"
 #include "actors/ticle.h"
 #include "gs_helpers.h"
-#include "platform/keys.h"
+#include "kit/keys.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "gs_helpers.h"
-#include "tools/gridsiege_check/check.h"
+#include "gridsiege_check/check.h"
 
 namespace {
 

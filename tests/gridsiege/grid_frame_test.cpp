@@ -6,7 +6,7 @@
 
 #include "grid.h"
 #include "gs_helpers.h"
-#include "platform/font.h"
+#include "kit/font.h"
 
 namespace {
 

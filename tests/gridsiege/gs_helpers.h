@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw.h"
-#include "platform/headless.h"
-#include "platform/random.h"
-#include "platform/window.h"
+#include "kit/draw.h"
+#include "kit/headless.h"
+#include "kit/random.h"
+#include "kit/window.h"
 #include "tables.h"
 
 int game_main();

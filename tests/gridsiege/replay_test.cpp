@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "gs_helpers.h"
-#include "platform/keys.h"
+#include "kit/keys.h"
 
 namespace {
 

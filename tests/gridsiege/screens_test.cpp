@@ -9,8 +9,8 @@
 #include "actors/mon.h"
 #include "actors/ticle.h"
 #include "gs_helpers.h"
-#include "platform/keys.h"
-#include "platform/text.h"
+#include "kit/keys.h"
+#include "kit/text.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The drawing state, blend modes, rectangles and text, pixel for pixel.
-#include "platform/draw.h"
+#include "kit/draw.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
+#include "core/internal.h"
 #include "draw_reference.h"
-#include "platform/core/backend.h"
-#include "platform/font.h"
-#include "platform/window.h"
+#include "kit/font.h"
+#include "kit/window.h"
 
 namespace {
 

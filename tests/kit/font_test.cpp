@@ -1,5 +1,5 @@
 // The built-in font: 96 glyphs for codes 32..127 and nothing else.
-#include "platform/font.h"
+#include "kit/font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Bigger pictures: the whole-number factor that fits, the centred place of the frame, the window
 // size steps of F10, and the nearest-neighbour copy into a larger surface.
-#include "platform/core/frame_scale.h"
+#include "core/frame_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The headless backend: runs, key script, virtual clock, hooks, ends and captures.
-#include "platform/headless.h"
+#include "kit/headless.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.h"
-#include "platform/clock.h"
-#include "platform/draw.h"
-#include "platform/keys.h"
-#include "platform/random.h"
-#include "platform/window.h"
+#include "kit/app.h"
+#include "kit/clock.h"
+#include "kit/draw.h"
+#include "kit/keys.h"
+#include "kit/random.h"
+#include "kit/window.h"
 
 namespace {
 

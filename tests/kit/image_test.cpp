@@ -1,12 +1,12 @@
 // Images: the mask copy, the opaque copy, drawing at the handle, tinting and the overlap test.
-#include "platform/image.h"
+#include "kit/image.h"
 
 #include <gtest/gtest.h>
 
+#include "core/internal.h"
 #include "draw_reference.h"
-#include "platform/core/backend.h"
-#include "platform/draw.h"
-#include "platform/window.h"
+#include "kit/draw.h"
+#include "kit/window.h"
 
 namespace {
 

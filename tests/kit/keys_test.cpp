@@ -1,13 +1,14 @@
 // Key hit counts and held states, and the mapping of SDL keys to virtual-key numbers.
-#include "platform/keys.h"
+#include "kit/keys.h"
 
 #include <SDL2/SDL_keyboard.h>
 #include <gtest/gtest.h>
 
 #include <bitset>
 
-#include "platform/core/backend.h"
-#include "platform/core/keymap.h"
+#include "backend.h"
+#include "core/internal.h"
+#include "sdl/keymap.h"
 
 namespace {
 

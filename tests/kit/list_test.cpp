@@ -1,5 +1,5 @@
 // Lists: insertion order and the rules of a pass that removes or appends while it runs.
-#include "platform/list.h"
+#include "kit/list.h"
 
 #include <gtest/gtest.h>
 

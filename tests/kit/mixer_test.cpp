@@ -1,6 +1,6 @@
 // Sound playback: the mixer's channels, pan and limiter, conversion at load, and the sound
 // calls as a game makes them on the headless backend, with and without a sound device.
-#include "platform/core/mixer.h"
+#include "core/mixer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,10 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/audio.h"
-#include "platform/core/backend.h"
-#include "platform/headless.h"
-#include "platform/window.h"
+#include "backend.h"
+#include "headless/sound_clock.h"
+#include "kit/audio.h"
+#include "kit/headless.h"
+#include "kit/window.h"
 #include "wav_bytes.h"
 
 namespace {
@@ -312,8 +313,12 @@ class Sounds : public testing::Test {
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override {
-        kit::detail::audio_shutdown();
+        kit::detail::stop_sound();
         std::filesystem::remove_all(folder_);
+    }
+    static void start(bool device) {
+        kit::headless::restart_sound_clock();
+        kit::detail::start_sound(device);
     }
     std::string file(const std::string& name, const std::string& bytes) {
         std::string path = folder_ + "/" + name;
@@ -324,7 +329,7 @@ class Sounds : public testing::Test {
 };
 
 TEST_F(Sounds, AnyRateIsConvertedOnceToTheDevicePitch) {
-    kit::detail::audio_start(true);  // 44100 Hz stereo
+    start(true);  // 44100 Hz stereo
     for (int rate : {8000, 22050, 44100, 48000}) {
         SCOPED_TRACE(rate);
         kit::SoundRef sound = kit::load_sound(file("tone.wav", sine_wav(1000, rate, rate / 2)));
@@ -339,7 +344,7 @@ TEST_F(Sounds, AnyRateIsConvertedOnceToTheDevicePitch) {
 
 TEST_F(Sounds, CallsAreRecordedAndChannelsEndWithTheVirtualClock) {
     using Event = kit::headless::SoundEvent;
-    kit::detail::audio_start(true);
+    start(true);
     std::string path = file("shot.wav", sine_wav(500, 22050, 2205));  // 100 ms
     kit::SoundRef sound = kit::load_sound(path);
     ASSERT_TRUE(sound);
@@ -347,10 +352,10 @@ TEST_F(Sounds, CallsAreRecordedAndChannelsEndWithTheVirtualClock) {
     kit::Channel b = kit::play_sound(sound);
     kit::set_channel_pan(a, -2);
     kit::pause_channel(b);
-    kit::detail::audio_advance(60);
+    kit::headless::advance_sound(60);
     EXPECT_TRUE(kit::channel_playing(a));
     EXPECT_FALSE(kit::channel_playing(b));
-    kit::detail::audio_advance(50);
+    kit::headless::advance_sound(50);
     EXPECT_FALSE(kit::channel_playing(a));  // 110 ms: the sound has ended
     kit::resume_channel(b);
     EXPECT_TRUE(kit::channel_playing(b));  // paused, it did not move on
@@ -377,7 +382,7 @@ TEST_F(Sounds, CallsAreRecordedAndChannelsEndWithTheVirtualClock) {
 }
 
 TEST_F(Sounds, WithoutADeviceSoundsLoadAndEverythingElseDoesNothing) {
-    kit::detail::audio_start(false);
+    start(false);
     kit::SoundRef sound = kit::load_sound(file("shot.wav", sine_wav(500, 22050, 2205)));
     ASSERT_TRUE(sound);  // a missing device is not a missing file
     EXPECT_FALSE(kit::load_sound(folder_ + "/missing.wav"));

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/audio.h"
+#include "kit/audio.h"
 
 namespace {
 

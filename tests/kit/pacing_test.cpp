@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/core/pacer.h"
+#include "core/pacer.h"
 
 namespace {
 

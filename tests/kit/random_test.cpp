@@ -1,6 +1,6 @@
 // The Lehmer generator: its exact sequence from 4660, its real and integer forms, and seeding.
 // Expected values were computed separately with exact rational arithmetic.
-#include "platform/random.h"
+#include "kit/random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // File streams: line reading, end of data at the size seen at opening, integers, atomic saves,
 // and where a program keeps a file of its own.
-#include "platform/stream.h"
+#include "kit/stream.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The string functions: positions from 1, clipping, and text to integer with its wrap.
-#include "platform/text.h"
+#include "kit/text.h"
 
 #include <gtest/gtest.h>
 

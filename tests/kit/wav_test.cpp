@@ -2,7 +2,7 @@
 // against truncated or corrupted bytes.
 #include <gtest/gtest.h>
 
-#include "platform/audio.h"
+#include "kit/audio.h"
 #include "wav_bytes.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/app.h"
-#include "platform/window.h"
+#include "kit/app.h"
+#include "kit/window.h"
 
 int game_main() {
     timespec start{}, end{};

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "../glyphraid/game_run.h"
-#include "platform/app.h"
-#include "platform/keys.h"
+#include "kit/app.h"
+#include "kit/keys.h"
 #include "soak.h"
 
 namespace {

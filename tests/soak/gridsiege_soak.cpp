@@ -11,8 +11,8 @@
 #include "../gridsiege/gs_helpers.h"
 #include "actors/mon.h"
 #include "actors/ticle.h"
-#include "platform/keys.h"
-#include "platform/text.h"
+#include "kit/keys.h"
+#include "kit/text.h"
 #include "soak.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/headless.h"
+#include "kit/headless.h"
 
 namespace soak {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/stream.h"
+#include "kit/audio.h"
+#include "kit/stream.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/stream.h"
-#include "platform/text.h"
+#include "kit/stream.h"
+#include "kit/text.h"
 
 namespace gscheck {
 

@@ -2,7 +2,7 @@
 // game does not expect. Exit code 0 when there is none, 1 when there are some, 2 on bad usage.
 #include <cstdio>
 
-#include "tools/gridsiege_check/check.h"
+#include "check.h"
 
 int main(int argc, char** argv) {
     if (argc > 2) {

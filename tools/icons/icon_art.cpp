@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
-#include "platform/core/png.h"
-#include "platform/draw.h"
-#include "platform/font.h"
-#include "platform/stream.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "headless/png.h"
+#include "kit/draw.h"
+#include "kit/font.h"
+#include "kit/stream.h"
+#include "kit/text.h"
+#include "kit/window.h"
 
 namespace icons {
 

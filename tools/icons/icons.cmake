@@ -3,15 +3,16 @@
 include_guard(GLOBAL)
 set(ICONS_TOOL_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(icon_art STATIC ${ICONS_TOOL_DIR}/icon_art.cpp)
-target_link_libraries(icon_art PUBLIC kit_headless)
+# It writes PNGs with alpha through the headless backend's encoder, one of the kit's own parts.
+target_link_libraries(icon_art PUBLIC kit_headless PRIVATE kit_internal)
 add_executable(make_icons ${ICONS_TOOL_DIR}/main.cpp)
-target_link_libraries(make_icons PRIVATE icon_art)
+target_link_libraries(make_icons PRIVATE icon_art kit_headless)
 
 # Its tests, in builds that have GoogleTest.
 if(TARGET GTest::gtest AND TARGET GTest::gtest_main)
   include(GoogleTest)
   add_executable(icon_art_tests ${ICONS_TOOL_DIR}/icon_art_test.cpp)
-  target_link_libraries(icon_art_tests PRIVATE icon_art GTest::gtest GTest::gtest_main)
+  target_link_libraries(icon_art_tests PRIVATE icon_art kit_headless GTest::gtest GTest::gtest_main)
   target_compile_definitions(icon_art_tests PRIVATE SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(icon_art_tests DISCOVERY_TIMEOUT 60)
 endif()

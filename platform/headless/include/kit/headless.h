@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "kit/audio.h"
 
 namespace kit::headless {
 

@@ -1,5 +1,5 @@
 // A minimal PNG encoder: one IHDR, one zlib-compressed IDAT, IEND.
-#include "platform/core/png.h"
+#include "headless/png.h"
 
 #include <zlib.h>
 

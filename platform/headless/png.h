@@ -1,5 +1,8 @@
 // PNG files of 0xAARRGGBB pixel blocks, for frame captures.
 #pragma once
+#ifndef KIT_INTERNAL
+#error "headless/png.h belongs to the kit"
+#endif
 #include <cstdint>
 #include <string>
 

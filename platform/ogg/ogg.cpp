@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "platform/audio.h"
-#include "platform/core/mixer.h"
+#include "core/mixer.h"
+#include "kit/audio.h"
 
 namespace kit {
 

@@ -1,5 +1,5 @@
 // SDL keycodes and scancodes to Windows virtual-key numbers.
-#include "platform/core/keymap.h"
+#include "sdl/keymap.h"
 
 namespace kit::detail {
 

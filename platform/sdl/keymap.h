@@ -1,5 +1,8 @@
 // SDL key events to the kit's Windows virtual-key numbers.
 #pragma once
+#ifndef KIT_INTERNAL
+#error "sdl/keymap.h belongs to the kit"
+#endif
 #include <SDL2/SDL_keyboard.h>
 
 namespace kit::detail {

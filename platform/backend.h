@@ -1,0 +1,80 @@
+// The contract between the kit's core and its backends.
+//
+// The core (core/) draws, decodes, mixes and keeps every state the games see; a backend gives it
+// a window, a clock, events and a sound device. sdl/ is the one players run, headless/ the one
+// tests, benchmarks and tools run. A new backend implements every function in kit::backend below,
+// and nothing else, plus the program's entry:
+//   - make the program's own folder the working directory,
+//   - call kit::detail::start_sound(true) (false: silent),
+//   - call game_main(), then kit::end_program().
+// A program links kit_core and exactly one backend.
+#pragma once
+#ifndef KIT_INTERNAL
+#error "backend.h belongs to the kit; games include the headers in kit/"
+#endif
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kit/audio.h"
+
+namespace kit {
+
+enum class AudioCall { Play, Stop, Pause, Resume, Pan };
+
+// --- What each backend provides -----------------------------------------------------------------
+
+namespace backend {
+
+// Window and frames.
+std::string open_window(int width, int height, const std::string& title);  // "" or why it failed
+void set_window_title(const std::string& title);  // the caption follows set_app_title
+void present_frame(const uint32_t* pixels, int width, int height);  // shown in the next slot of
+                                                                    // 16, 17, 17 ms; then reads
+                                                                    // waiting events
+void read_events();      // hands waiting key, focus and close events to the kit (below)
+bool wait_for_events();  // sleeps until events may have come, reads them; false: none ever will
+
+// Clock.
+int millisecs();     // milliseconds, 32 bits, wrapping
+void delay(int ms);  // sleeps
+
+// Sound device: it takes its samples from detail::mix_sound on its own schedule.
+bool open_sound(int* rate, int* channels);  // the device's format; false: the game plays silent
+void close_sound();
+void lock_sound(bool locked);  // around every change the game's thread makes to the mixer
+void sound_called(AudioCall call, const std::string& sound, Channel channel, double pan);
+std::optional<Pcm> resample(const Pcm& pcm, int rate, int channels);  // to the device's format
+
+// Ending.
+void show_message(const std::string& text);  // stderr, and a message box where there is a display
+[[noreturn]] void exit_program(int code);    // exit functions have run, the sound is closed
+
+}  // namespace backend
+
+// --- What the kit gives a backend ---------------------------------------------------------------
+
+namespace detail {
+
+// F10, F11 and Alt+Enter belong to the window: key_event keeps them (and their release) from the
+// game and returns what they ask for; the backend carries that out.
+enum class WindowKey { None, Fullscreen, NextSize };
+// A press (auto-repeats filtered out before) or release of a virtual key 1..255.
+WindowKey key_event(int code, bool down);
+// Focus lost or regained: every state and count cleared; keys in down_now (still held as the
+// focus returns) count as neither hit nor held until released and pressed again.
+void keys_focus_changed(const std::bitset<256>& down_now = {});
+void request_close();  // the close box or Alt+F4; close_requested() reports it
+
+void start_sound(bool want_device);  // opens the device through open_sound when wanted
+void stop_sound();                   // closes it (end_program and stop_with_message do this)
+void mix_sound(int16_t* out, size_t frames);  // the device's next frames, interleaved
+void skip_sound(size_t frames);  // moves every channel on without output (a virtual clock)
+
+void reset_kit();  // every state as at program start, for a backend that runs many games
+
+}  // namespace detail
+
+}  // namespace kit
