@@ -67,10 +67,13 @@ void apply_change(const KeyChange& change) {
     }
 }
 
+// Applies the changes scheduled for frame, then forgets them and any left behind, so a script
+// fed frame by frame over hours of play stays as small as what is still to come.
 void apply_script(int frame) {
     auto it = script.find(frame);
-    if (it == script.end()) return;
-    for (const KeyChange& change : it->second) apply_change(change);
+    if (it != script.end())
+        for (const KeyChange& change : it->second) apply_change(change);
+    script.erase(script.begin(), script.upper_bound(frame));
 }
 
 bool script_after(int frame) {

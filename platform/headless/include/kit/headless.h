@@ -36,7 +36,9 @@ struct RunResult {
 // script and the present hook are used up by the run: set them again before the next one.
 RunResult run(int (*main)(), const RunOptions& options = {});
 
-// Key script; call before run(). tap = press and release both before frame f's tests.
+// Key script: before run(), or from a present hook for frames still to come. Each frame's changes
+// are forgotten once applied, so a player that plans as it goes can play for hours.
+// tap = press and release both before frame f's tests.
 void press(int frame, int key);
 void release(int frame, int key);
 void tap(int frame, int key);
