@@ -4,7 +4,8 @@
 #   all   that, and what the tests, benchmarks, fuzzing and tools need (./run-tests, CI; default).
 set -euo pipefail
 play=(build-essential cmake ninja-build pkg-config libsdl2-dev libvorbis-dev zlib1g-dev)
-all=("${play[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool)
+all=("${play[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool
+  openbox imagemagick)
 case "${1:-all}" in
   play) packages=("${play[@]}") ;;
   all) packages=("${all[@]}") ;;

@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# tests/e2e/real_window.sh [BUILD_DIR] — both games on the real SDL backend, played as a player
+# plays them. A private X server (Xvfb, 2200×1600, with openbox as window manager so that focus
+# and fullscreen work as on a desktop) shows the windows; each run starts from a fresh copy of
+# the game's folder out of BUILD_DIR (default: build), from another working directory; keys come
+# from xdotool (keys the games test as held are held for 0.3 s); what the window shows is read
+# from screenshots (ImageMagick's import). Sound goes to SDL's disk driver, into /dev/null.
+#
+# The cases are one table, played top to bottom: "start" opens a game (a file may be left out,
+# or the display), a key is pressed, and the check is polled on fresh screenshots until it holds
+# or 30 s have passed (the machine may be busy); nothing is timed. One line per case; a failed
+# case prints what was seen, the last screenshot and the program's stderr, and the run keeps its
+# folder. Exit 1 if any case failed.
+# Needs Xvfb, openbox, xdotool and ImageMagick (tools/install-deps.sh all).
+# shellcheck disable=SC2016,SC2317  # checks are strings, called from the table through eval
+set -u
+build=$(realpath "${1:-build}")
+limit=30
+tmp=$(mktemp -d /tmp/real_window.XXXXXX)
+failed=0 runs=0 pid="" win="" seen="" shot="" held="" daemons=()
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  for p in "${daemons[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  if [ "$failed" = 0 ]; then rm -rf "$tmp"; else echo "kept: $tmp"; fi
+}
+trap cleanup EXIT
+die() { echo "real_window: $*" >&2; failed=1; exit 1; }
+note() { seen+="${seen:+, }$*"; }  # what a check saw, for its line
+# poll CHECK: until CHECK holds, for up to 30 s, while the game runs.
+poll() {
+  local end=$((SECONDS + limit))
+  until seen="" && eval "$1"; do
+    [ $SECONDS -lt $end ] && { [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null; } || return 1
+    sleep 0.2
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 2200x1600x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+daemons+=($!)
+poll '[ -s "$tmp/display" ]' || die "Xvfb started no display: $(cat "$tmp/xvfb.log")"
+DISPLAY=":$(cat "$tmp/display")"
+export DISPLAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+  XDG_DATA_HOME="$tmp/xdg"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
+HOME=$tmp openbox --sm-disable --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
+daemons+=($!)
+poll '[ -e "$tmp/wm-ready" ]' || die "openbox did not start: $(cat "$tmp/openbox.log")"
+
+# Actions.
+# start GAME [FILE]: a fresh copy of the game's folder, FILE left out; "-display" leaves out the
+# display instead.
+start() {
+  game=$1 runs=$((runs + 1)) win="" shot=""
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  dir=$tmp/$runs-$game
+  mkdir -p "$dir/game" "$dir/elsewhere"
+  for f in "$build/$game"/*; do
+    case ${f##*/} in CMakeFiles | *.cmake) ;; *) cp -r "$f" "$dir/game/" ;; esac
+  done
+  [ -x "$dir/game/$game" ] || die "no $build/$game/$game: build the games first"
+  local without=()
+  case ${2:-} in
+    -display) without=(-u DISPLAY) ;;
+    ?*) rm "$dir/game/$2" ;;
+  esac
+  (cd "$dir/elsewhere" && exec env "${without[@]}" "$dir/game/$game") \
+    >"$dir/stdout" 2>"$dir/stderr" &
+  pid=$!
+}
+window() {  # the game's own window, found by its process
+  [ -n "$win" ] && return
+  poll 'win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1); [ -n "$win" ]'
+}
+focus() { window && timeout 10 xdotool windowactivate --sync "$win"; }
+hold() { focus && xdotool keydown "$1" sleep 0.3 keyup "$1"; }
+down() { focus && xdotool keydown "$1" && held=$1; }  # released when the case is checked
+
+# What is seen: a screenshot of the game's window, measured.
+look() {
+  window || return 1
+  shot=$dir/$case_nr.png
+  import -window "$win" "$shot" 2>/dev/null
+}
+lit() {  # lit RECT...: pixels brighter than a quarter in each rectangle WxH+X+Y of the screenshot
+  local crops=() r
+  for r in "$@"; do crops+=("(" mpr:shot -crop "$r" +repage ")"); done
+  convert "$shot" -colorspace gray -threshold 25% -write mpr:shot +delete "${crops[@]}" \
+    -format '%[fx:round(mean*w*h)] ' info: && echo
+}
+# size WxH [TITLE]: the window's drawing area, and its caption.
+size() {
+  window || return 1
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  local title
+  title=$(xdotool getwindowname "$win")
+  note "${WIDTH}x$HEIGHT \"$title\""
+  [ "${WIDTH}x$HEIGHT" = "$1" ] && { [ -z "${2:-}" ] || [ "$title" = "$2" ]; }
+}
+# shows WxH FACTOR: the window is WxH, and the picture (Gridsiege's 640×512 frame) is scaled by
+# FACTOR and centred: everything lit lies inside the scaled frame and spans most of its width.
+shows() {
+  size "$1" && look || return 1
+  local w=$((640 * $2)) h=$((512 * $2)) bw bh bx by
+  IFS='x+' read -r bw bh bx by < <(convert "$shot" -colorspace gray -threshold 25% -format %@ info:)
+  local x0=$(((WIDTH - w) / 2)) y0=$(((HEIGHT - h) / 2))
+  note "picture ${bw}x$bh+$bx+$by, frame ${w}x$h+$x0+$y0"
+  [ "$bx" -ge "$x0" ] && [ "$by" -ge "$y0" ] && [ $((bx + bw)) -le $((x0 + w)) ] &&
+    [ $((by + bh)) -le $((y0 + h)) ] && [ $((bw * 5)) -ge $((w * 4)) ]
+}
+colours() { look && n=$(identify -format %k "$shot") && note "$n colours" && [ "$n" -ge "$1" ]; }
+# Gridsiege's screens at 1×, by the rows of its 63×38 grid (13 pixels a row) that they light.
+screen() {
+  look || return 1
+  local logo floor gun hud top paused result
+  read -r logo floor gun hud top paused result < <(lit 640x80+0+45 640x97+0+415 640x40+0+450 \
+    640x12+0+490 640x160+0+40 640x35+0+205 640x80+0+265)
+  note "lit pixels: logo $logo, floor $floor, gun $gun, status line $hud, rows 3-15 $top," \
+    "pause text $paused, result text $result"
+  case $1 in
+    title) [ "$logo" -gt 2000 ] && [ "$floor" -lt 20 ] ;;      # the noise has faded
+    playing) [ "$gun" -gt 100 ] && [ "$hud" -gt 300 ] ;;
+    paused) [ "$paused" -gt 500 ] && [ "$top" -lt 20 ] && [ "$gun" -gt 100 ] ;;  # all else faded
+    result) [ "$result" -gt 1000 ] && [ "$gun" -lt 100 ] ;;     # the gun has faded
+  esac
+}
+# Glyphraid: the score line, and red (bullets) in the ship's column above the ship.
+score() { look && read -r score all < <(lit 240x24+472+686 1008x710+0+0) &&
+  note "score line: $score lit pixels, window: $all"; }
+score_line() { score && [ "$score" -gt 60 ]; }
+glyphraid_title() { score && [ "$all" -gt 2000 ] && [ "$score" -lt 20 ]; }  # no score line yet
+bullets() {
+  score_line || return 1
+  local red
+  red=$(convert "$shot" -crop 96x470+448+0 +repage -fx 'r>0.55 && g<0.25 && b<0.25' \
+    -format '%[fx:round(mean*w*h)]' info:)
+  note "red above the ship: $red pixels"
+  [ "$red" -gt 20 ]
+}
+highscore_file() {  # beside the program, or in the data folder when that cannot be written
+  local f
+  for f in "$dir/game/.HS" "$XDG_DATA_HOME/$game/.HS"; do
+    [ -e "$f" ] || continue
+    note "${f#"$tmp"/}: $(stat -c %s "$f") bytes"
+    [ "$(stat -c %s "$f")" = "$1" ] && return
+  done
+  [ -n "$seen" ] || note "no .HS beside the program nor in $XDG_DATA_HOME/$game"
+  return 1
+}
+# exits CODE|stops|boxed [TEXT]: the program ends with CODE (stops: not 0; boxed: not 0, after
+# a message box), with TEXT in its stdout or stderr. A message box has the game's caption but is
+# not the game's own window; it is answered with Enter.
+exits() {
+  local end=$((SECONDS + limit)) box=0 active
+  while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
+    active=$(xdotool getactivewindow 2>/dev/null) || active=""
+    if [ -n "$active" ] && [ "$active" != "$win" ] &&
+      [ "$(xdotool getwindowname "$active" 2>/dev/null)" = "${game^}" ] &&
+      ! xdotool search --pid "$pid" 2>/dev/null | grep -qx "$active"; then
+      box=1
+      timeout 5 xdotool windowactivate --sync "$active" key Return 2>/dev/null
+    fi
+    sleep 0.2
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    note "still running after $limit s"
+    return 1
+  fi
+  wait "$pid"
+  local code=$?
+  pid=""
+  note "exit $code"
+  [ "$box" = 1 ] && note "message box answered"
+  [ -z "${2:-}" ] || note "$(grep -hF -- "$2" "$dir/stdout" "$dir/stderr" | head -n 1)"
+  case $1 in
+    stops) [ "$code" -ne 0 ] ;;
+    boxed) [ "$code" -ne 0 ] && [ "$box" = 1 ] ;;
+    *) [ "$code" -eq "$1" ] ;;
+  esac && { [ -z "${2:-}" ] || grep -qF -- "$2" "$dir/stdout" "$dir/stderr"; }
+}
+
+# case | action | check, polled until it holds
+cases=(
+  "gridsiege: window exactly 640x512|start gridsiege|size 640x512"
+  "gridsiege: title screen drawn|-|colours 100 && screen title"
+  "gridsiege: Enter starts a game|hold Return|screen playing"
+  "gridsiege: P pauses|hold p|screen paused"
+  "gridsiege: Esc on the pause screen ends the game|hold Escape|screen result"
+  "gridsiege: Esc returns to the title|hold Escape|screen title"
+  "gridsiege: F10 doubles the window|hold F10|shows 1280x1024 2"
+  "gridsiege: F10 triples it|hold F10|shows 1920x1536 3"
+  "gridsiege: F10 back to 1x (4x does not fit)|hold F10|shows 640x512 1"
+  "gridsiege: F11 fullscreen, scaled 3x on black|hold F11|shows 2200x1600 3"
+  "gridsiege: F11 back to the window|hold F11|shows 640x512 1"
+  "gridsiege: Alt+Enter fullscreen, not a game|hold alt+Return|shows 2200x1600 3"
+  "gridsiege: Alt+Enter back to the window|hold alt+Return|shows 640x512 1 && screen title"
+  "gridsiege: Esc on the title ends with 0|hold Escape|exits 0"
+  "glyphraid: window exactly 1008x710 titled Glyphraid|start glyphraid|size 1008x710 Glyphraid"
+  "glyphraid: title screen drawn|-|glyphraid_title"
+  "glyphraid: Enter starts a game|hold Return|score_line"
+  "glyphraid: Space fires|down space|bullets"
+  "glyphraid: Escape ends with 0|hold Escape|exits 0"
+  "glyphraid: .HS holds 4 bytes|-|highscore_file 4"
+  "gridsiege without l.txt stops, naming it|start gridsiege l.txt|exits boxed l.txt"
+  "glyphraid without t/e2 stops, naming it|start glyphraid t/e2|exits boxed t/e2"
+  "glyphraid without s/3.ogg stops, naming it|start glyphraid s/3.ogg|exits boxed s/3.ogg"
+  "gridsiege, no display, stops|start gridsiege -display|exits stops 'no window could be opened'"
+  "glyphraid, no display, stops|start glyphraid -display|exits stops 'no window could be opened'"
+)
+case_nr=0
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name action check <<<"$entry"
+  case_nr=$((case_nr + 1)) seen="" shot=""
+  [ "$action" = - ] || eval "$action"
+  case $check in
+    exits*) eval "$check" ;;  # waits by itself, once
+    *) poll "$check" ;;
+  esac
+  passed=$?
+  [ -n "$held" ] && xdotool keyup "$held" && held=""
+  if [ "$passed" = 0 ]; then
+    echo "ok   $name${seen:+ ($seen)}"
+  else
+    failed=1
+    echo "FAIL $name"
+    echo "     seen: ${seen:-nothing}${shot:+; screenshot $shot}"
+    [ -s "${dir:-}/stderr" ] && sed 's/^/     stderr: /' "$dir/stderr"
+  fi
+done
+exit $failed
