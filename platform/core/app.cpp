@@ -2,6 +2,7 @@
 #include "kit/app.h"
 
 #include <errno.h>
+#include <signal.h>
 
 #include <functional>
 #include <string>
@@ -18,6 +19,25 @@ namespace {
 std::vector<std::function<void()>> exit_functions;
 std::string title;
 bool title_set = false;
+volatile sig_atomic_t pending_signal = 0;
+
+void note_signal(int sig) {
+    pending_signal = sig;
+}
+
+// A program with exit functions has something to do before it ends (a highscore to save), so a
+// request to end it (kill, Ctrl+C, the terminal closing, logging out) is noted and carried out
+// at the next frame through the normal end. Without exit functions the default stands: it ends
+// at once.
+void catch_end_signals() {
+#ifndef __EMSCRIPTEN__
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+#endif
+}
 
 // The program's file name, from the kernel's record of the running executable.
 std::string program_name() {
@@ -27,7 +47,9 @@ std::string program_name() {
 }  // namespace
 
 void add_exit_function(std::function<void()> fn) {
-    if (fn) exit_functions.push_back(std::move(fn));
+    if (!fn) return;
+    if (exit_functions.empty()) catch_end_signals();
+    exit_functions.push_back(std::move(fn));
 }
 
 void set_app_title(const std::string& new_title) {
@@ -57,6 +79,13 @@ void run_exit_functions() {
 
 void reset_exit_functions() {
     exit_functions.clear();
+    pending_signal = 0;
+}
+
+int take_end_signal() {
+    int sig = pending_signal;
+    pending_signal = 0;
+    return sig;
 }
 
 void reset_app_title() {

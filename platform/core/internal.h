@@ -13,6 +13,8 @@ void reset_keys();      // every state, count and kept key cleared, as at progra
 // Exit functions registered with add_exit_function, latest first; each runs once (app.cpp).
 void run_exit_functions();
 void reset_exit_functions();
+// SIGTERM, SIGINT or SIGHUP received since the last call (caught once exit functions exist), or 0.
+int take_end_signal();
 void reset_app_title();  // back to the program's file name
 
 // Drawing state (draw.cpp).

@@ -1,6 +1,8 @@
 // The window, frames, ending and the clock, in terms of the backend's calls.
 #include "kit/window.h"
 
+#include <signal.h>
+
 #include "backend.h"
 #include "core/internal.h"
 #include "kit/app.h"
@@ -15,6 +17,16 @@ namespace {
 
 int width = 0, height = 0;
 bool close_request = false;
+
+// A signal asked the program to end: it ends as Escape would end it, exit functions included.
+// Ctrl+C keeps the shell's code for an interrupted program.
+void end_if_signalled() {
+    int sig = detail::take_end_signal();
+    if (sig == 0) return;
+    detail::run_exit_functions();
+    detail::stop_sound();
+    backend::exit_program(sig == SIGINT ? 128 + SIGINT : 0);
+}
 
 }  // namespace
 
@@ -31,6 +43,7 @@ bool open_graphics(int w, int h, int /*depth*/, int /*hz*/, int /*flags*/) {
 
 void present() {
     backend::present_frame(back_buffer(), width, height);
+    end_if_signalled();
 }
 
 bool close_requested() {
@@ -50,6 +63,7 @@ int wait_key() {
     while (true) {
         if (int code = detail::take_lowest_hit()) return code;
         if (!backend::wait_for_events()) return 0;
+        end_if_signalled();
     }
 }
 

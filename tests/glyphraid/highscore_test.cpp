@@ -1,9 +1,11 @@
 // The highscore file ".HS": read at start-up, written when Escape ends the program, beside the
 // program or, where the player may not write there, in the player's data folder.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -147,4 +149,62 @@ TEST(Highscore, KeptWhereThePlayerMayWrite) {
         std::filesystem::remove_all(home + "/.local");
     }
     std::filesystem::remove_all(home);
+}
+
+// Another copy of the game saved a better score while this one ran: the better one stays.
+TEST(Highscore, ABetterScoreSavedMeanwhileByAnotherCopyIsKept) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> at_start;
+        std::string written_meanwhile;
+        int points;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"no file at start, 500 written meanwhile", std::nullopt, le_bytes(500), 20, le_bytes(500)},
+        {"100 at start, 500 written meanwhile", le_bytes(100), le_bytes(500), 300, le_bytes(500)},
+        {"a worse score written meanwhile", le_bytes(100), le_bytes(150), 300, le_bytes(300)},
+        {"a broken file written meanwhile", le_bytes(100), "x", 30, le_bytes(100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder folder;
+        if (c.at_start) folder.write(".HS", *c.at_start);
+        GameRun game(folder);
+        game.at(1, [&] {
+            park_enemies();
+            points = c.points;
+            folder.write(".HS", c.written_meanwhile);
+        });
+        game.hold(2, key_escape, 1);
+        auto result = game.run(10);
+        EXPECT_TRUE(result.ended);
+        EXPECT_EQ(folder.read(".HS"), c.after);
+    }
+}
+
+// Closing the terminal, logging out, kill or Ctrl+C end the game as Escape does: the score is
+// saved. Ctrl+C keeps the shell's code for an interrupted program.
+TEST(Highscore, SignalsThatEndTheGameSaveTheScore) {
+    struct Case {
+        int sig;
+        int exit_code;
+    };
+    for (const Case& c : {Case{SIGTERM, 0}, Case{SIGHUP, 0}, Case{SIGINT, 128 + SIGINT}}) {
+        SCOPED_TRACE(strsignal(c.sig));
+        GameFolder folder;
+        folder.write(".HS", le_bytes(40));
+        GameRun game(folder);
+        game.at(1, [&] {
+            park_enemies();
+            points = 70;
+            raise(c.sig);
+        });
+        game.expect_end();
+        auto result = game.run(10);
+        EXPECT_TRUE(result.ended);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_EQ(result.frames, 2);  // at the end of the frame the signal came in
+        EXPECT_EQ(folder.read(".HS"), le_bytes(70));
+    }
 }
