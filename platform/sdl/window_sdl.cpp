@@ -22,6 +22,16 @@ int width = 0, height = 0;
 int window_factor = 1;         // the window is this whole multiple of the frame when not fullscreen
 detail::Pacer pacer(1000000);  // in nanoseconds
 
+// The last frame shown, so a window that changes while the game waits for a key (no presents
+// come then) is painted again; it is the kit's back buffer, valid until the window is reopened.
+const uint32_t* last_frame = nullptr;
+bool changed_since_present = false;
+
+void window_changed() {
+    detail::screen_changed();
+    changed_since_present = true;
+}
+
 void close_window() {
     detail::screen_close();
     if (window) SDL_DestroyWindow(window);
@@ -35,7 +45,7 @@ bool fullscreen() {
 void toggle_fullscreen() {
     if (!window) return;
     SDL_SetWindowFullscreen(window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    detail::screen_changed();
+    window_changed();
 }
 
 // F10: the next whole multiple of the frame that fits on the window's display, back to 1.
@@ -54,7 +64,7 @@ void next_window_size() {
     SDL_SetWindowSize(window, width * window_factor, height * window_factor);
     int at = SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display);
     SDL_SetWindowPosition(window, at, at);
-    detail::screen_changed();
+    window_changed();
 }
 
 // Keys physically down right now, by virtual-key number.
@@ -87,7 +97,7 @@ void window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
-            detail::screen_changed();
+            window_changed();
             break;
         default:
             break;
@@ -162,6 +172,7 @@ namespace backend {
 std::string open_window(int w, int h, const std::string& title) {
     if (!detail::video_ready()) return detail::video_failure();
     close_window();
+    last_frame = nullptr;
     // Hidden until its picture path is set up, so a renderer that remakes the window shows
     // nothing twice.
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -189,6 +200,8 @@ void present_frame(const uint32_t* pixels, int /*width*/, int /*height*/) {
     // The frame goes up before the wait, so only showing it is left for the slot. Every present
     // is paced, with or without a window, so a loop never spins.
     if (window && pixels) detail::screen_upload(pixels);
+    last_frame = pixels;
+    changed_since_present = false;
     detail::sleep_until_ns(pacer.next_slot(detail::monotonic_ns()));
     if (window) detail::screen_show();
     drain_events();
@@ -206,6 +219,11 @@ bool wait_for_events() {
     if (!detail::video_ready()) return false;
     SDL_WaitEventTimeout(nullptr, 100);
     drain_events();
+    if (changed_since_present && window && last_frame) {
+        detail::screen_upload(last_frame);
+        detail::screen_show();
+        changed_since_present = false;
+    }
     return true;
 }
 

@@ -97,16 +97,19 @@ size() {
   note "${WIDTH}x$HEIGHT \"$title\""
   [ "${WIDTH}x$HEIGHT" = "$1" ] && { [ -z "${2:-}" ] || [ "$title" = "$2" ]; }
 }
-# shows WxH FACTOR: the window is WxH, and the picture (Gridsiege's 640×512 frame) is scaled by
-# FACTOR and centred: everything lit lies inside the scaled frame and spans most of its width.
+# shows WxH FACTOR [FRAME [SHARE]]: the window is WxH, and the picture (a FRAME, by default
+# Gridsiege's 640x512) is scaled by FACTOR and centred: everything lit lies inside the scaled frame
+# and spans at least SHARE per cent of its width (80 unless given; Glyphraid's title is narrower).
 shows() {
   size "$1" && look || return 1
-  local w=$((640 * $2)) h=$((512 * $2)) bw bh bx by
+  local fw fh
+  IFS=x read -r fw fh <<<"${3:-640x512}"
+  local w=$((fw * $2)) h=$((fh * $2)) bw bh bx by
   IFS='x+' read -r bw bh bx by < <(convert "$shot" -colorspace gray -threshold 25% -format %@ info:)
   local x0=$(((WIDTH - w) / 2)) y0=$(((HEIGHT - h) / 2))
   note "picture ${bw}x$bh+$bx+$by, frame ${w}x$h+$x0+$y0"
   [ "$bx" -ge "$x0" ] && [ "$by" -ge "$y0" ] && [ $((bx + bw)) -le $((x0 + w)) ] &&
-    [ $((by + bh)) -le $((y0 + h)) ] && [ $((bw * 5)) -ge $((w * 4)) ]
+    [ $((by + bh)) -le $((y0 + h)) ] && [ $((bw * 100)) -ge $((w * ${4:-80})) ]
 }
 colours() { look && n=$(identify -format %k "$shot") && note "$n colours" && [ "$n" -ge "$1" ]; }
 # Gridsiege's screens at 1×, by the rows of its 63×38 grid (13 pixels a row) that they light.
@@ -197,10 +200,18 @@ cases=(
   "gridsiege: Esc on the title ends with 0|hold Escape|exits 0"
   "glyphraid: window exactly 1008x710 titled Glyphraid|start glyphraid|size 1008x710 Glyphraid"
   "glyphraid: title screen drawn|-|glyphraid_title"
+  "glyphraid: F10 doubles the window while the title waits for a key|hold F10|shows 2016x1420 2 1008x710 40"
+  "glyphraid: F10 back to 1x|hold F10|shows 1008x710 1 1008x710 40"
   "glyphraid: Enter starts a game|hold Return|score_line"
   "glyphraid: Space fires|down space|bullets"
   "glyphraid: Escape ends with 0|hold Escape|exits 0"
   "glyphraid: .HS holds 4 bytes|-|highscore_file 4"
+  "glyphraid started again|start glyphraid|size 1008x710 Glyphraid"
+  "glyphraid: Enter starts a game|hold Return|score_line"
+  "glyphraid: kill ends it with 0 through its normal end|kill -TERM \"\$pid\"|exits 0"
+  "glyphraid: ... which saved the score|-|highscore_file 4"
+  "gridsiege started again|start gridsiege|size 640x512"
+  "gridsiege: kill ends it at once (it has nothing to save)|kill -TERM \"\$pid\"|exits 143"
   "gridsiege without l.txt stops, naming it|start gridsiege l.txt|exits boxed l.txt"
   "glyphraid without t/e2 stops, naming it|start glyphraid t/e2|exits boxed t/e2"
   "glyphraid without s/3.ogg stops, naming it|start glyphraid s/3.ogg|exits boxed s/3.ogg"
