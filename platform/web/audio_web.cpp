@@ -1,0 +1,152 @@
+// The sound device: Web Audio at 44100 Hz stereo, its samples pulled from the kit's mixer by a
+// script processor node. Browsers let a page make sound only after a gesture, so the audio
+// context is made at the first key press; until it runs, the mixer is moved on silently with
+// the page's clock, and the sounds stay in time with the picture.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "backend.h"
+#include "web/web_backend.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+
+bool device_open = false;
+bool context_made = false;
+bool running = false;      // the audio context plays, and pulls samples
+double silent_since = 0;   // page time the silent clock counts from
+uint64_t silent_done = 0;  // frames skipped since then
+std::vector<int16_t> block;
+
+// clang-format off
+EM_JS(int, kit_web_audio_available, (), {
+    return (window.AudioContext || window.webkitAudioContext) ? 1 : 0;
+});
+
+// Makes the context and its node, to play now or once the browser allows it: 1 made, 0 refused
+// (silent for good), -1 not yet (a key such as Escape, which does not count as a gesture).
+EM_JS(int, kit_web_audio_start, (int rate, int channels), {
+    if (navigator.userActivation && !navigator.userActivation.isActive) return -1;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    let context;
+    try {
+        context = new Context({sampleRate: rate});
+    } catch (e) {
+        console.warn('no sound: the browser offers no ' + rate + ' Hz audio (' + e.message + ')');
+        return 0;
+    }
+    const node = context.createScriptProcessor(1024, 0, channels);
+    node.onaudioprocess = (event) => {
+        const out = event.outputBuffer;
+        const frames = out.length;
+        let at;
+        try {
+            at = _kit_web_mix(frames) >> 1;
+        } catch (e) {  // the program has ended under the node
+            node.disconnect();
+            return;
+        }
+        for (let c = 0; c < channels; ++c) {
+            const data = out.getChannelData(c);
+            for (let i = 0, k = at + c; i < frames; ++i, k += channels) data[i] = HEAP16[k] / 32768;
+        }
+        if (Module.kitStats) Module.kitStats.soundBlocks++;
+    };
+    node.connect(context.destination);
+    context.onstatechange = () => _kit_web_sound_running(context.state === 'running' ? 1 : 0);
+    Module.kitAudio = {context: context, node: node};
+    if (context.state !== 'running') context.resume().catch(() => {});
+    _kit_web_sound_running(context.state === 'running' ? 1 : 0);
+    return 1;
+});
+
+EM_JS(void, kit_web_audio_resume, (), {
+    const audio = Module.kitAudio;
+    if (audio && audio.context.state === 'suspended') audio.context.resume().catch(() => {});
+});
+
+EM_JS(void, kit_web_audio_close, (), {
+    const audio = Module.kitAudio;
+    if (!audio) return;
+    audio.node.disconnect();
+    audio.context.onstatechange = null;
+    audio.context.close().catch(() => {});
+    Module.kitAudio = null;
+});
+// clang-format on
+
+void restart_silent_clock() {
+    silent_since = detail::web_now();
+    silent_done = 0;
+}
+
+}  // namespace
+
+// Called by the node for each block it plays: the mixer's next frames, interleaved.
+extern "C" EMSCRIPTEN_KEEPALIVE int16_t* kit_web_mix(int frames) {
+    block.assign(size_t(frames > 0 ? frames : 0) * kChannels, 0);
+    if (device_open && frames > 0) detail::mix_sound(block.data(), size_t(frames));
+    return block.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_sound_running(int now_running) {
+    if (running && !now_running) restart_silent_clock();
+    running = now_running != 0;
+}
+
+namespace detail {
+
+void web_sound_gesture() {
+    if (!device_open) return;
+    if (context_made) {
+        kit_web_audio_resume();
+        return;
+    }
+    // Refused, the mixer goes on silently, on the clock, to the end.
+    context_made = kit_web_audio_start(kRate, kChannels) >= 0;
+}
+
+void web_sound_keep_time() {
+    if (!device_open || running) return;
+    uint64_t due = uint64_t((web_now() - silent_since) * kRate / 1000.0);
+    if (due > silent_done) {
+        skip_sound(size_t(due - silent_done));
+        silent_done = due;
+    }
+}
+
+}  // namespace detail
+
+namespace backend {
+
+bool open_sound(int* rate, int* channels) {
+    if (!kit_web_audio_available()) return false;
+    *rate = kRate;
+    *channels = kChannels;
+    device_open = true;
+    running = false;
+    restart_silent_clock();
+    return true;
+}
+
+void close_sound() {
+    kit_web_audio_close();
+    device_open = false;
+    context_made = false;
+    running = false;
+}
+
+// The game's thread and the node's pulls take turns on the page's one thread.
+void lock_sound(bool /*locked*/) {}
+
+void sound_called(AudioCall, const std::string&, Channel, double) {}  // the device is heard
+
+}  // namespace backend
+
+}  // namespace kit

@@ -1,0 +1,35 @@
+// Helpers shared by the web backend's files. The backend runs the game's blocking loops in a
+// page: every wait (present, wait_for_events, delay) sleeps through Asyncify, which hands the
+// browser its turn, and key, focus and sound callbacks run in those turns.
+#pragma once
+#ifndef KIT_INTERNAL
+#error "web/web_backend.h belongs to the kit"
+#endif
+#include <string>
+
+namespace kit::detail {
+
+// The page's millisecond clock (performance.now), as a double.
+double web_now();
+
+// Sleeps ms milliseconds (0: one turn of the browser) and moves a silent sound device on.
+void web_sleep(int ms);
+
+// Key and focus events (keys_web.cpp): listened to from the start of the program.
+void web_listen_for_keys();
+// A key's virtual-key number from a KeyboardEvent's code (its place on the keyboard), key (what
+// the layout prints on it) and keyCode; 0 for keys the kit does not know.
+int web_virtual_key(const std::string& code, const std::string& key, unsigned long key_code,
+                    unsigned long location);
+
+// The sound device (audio_web.cpp). Browsers let a page make sound only after a gesture: Web
+// Audio starts at the first key press; until then the mixer is moved on silently with the clock.
+void web_sound_gesture();
+void web_sound_keep_time();
+
+// Saves (storage_web.cpp): folder is an IndexedDB-backed folder from the start; its contents
+// are written back at sync_saves. False when the browser keeps no IndexedDB.
+bool web_mount_saves(const char* folder);
+void web_sync_saves();
+
+}  // namespace kit::detail

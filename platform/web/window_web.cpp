@@ -1,0 +1,129 @@
+// The page's canvas as the kit's window, present() paced by the 16, 17, 17 ms schedule, and the
+// clock. The page (pages/kit-web.js) scales the canvas to the largest whole factor that fits.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "backend.h"
+#include "core/pacer.h"
+#include "web/web_backend.h"
+
+namespace kit {
+
+namespace {
+
+int width = 0, height = 0;
+std::vector<uint32_t> rgba;  // the frame as the canvas takes it: R, G, B, A bytes
+detail::Pacer pacer(1000);   // in microseconds
+
+// clang-format off
+// 0 when the canvas is ready for frames of w x h; otherwise why not (1: no canvas, 2: no 2D
+// drawing).
+EM_JS(int, kit_web_open_canvas, (int w, int h), {
+    const canvas = Module.canvas;
+    if (!canvas || !canvas.getContext) return 1;
+    const context = canvas.getContext('2d', {alpha: false});
+    if (!context) return 2;
+    canvas.width = w;
+    canvas.height = h;
+    Module.kitCanvas = {context: context, image: context.createImageData(w, h)};
+    if (Module.kitLayout) Module.kitLayout();
+    return 0;
+});
+
+// One upload: the whole frame, from the wasm memory into the canvas.
+EM_JS(void, kit_web_show_frame, (const uint8_t* pixels, int w, int h), {
+    const c = Module.kitCanvas;
+    if (!c) return;
+    c.image.data.set(HEAPU8.subarray(pixels, pixels + w * h * 4));
+    c.context.putImageData(c.image, 0, 0);
+    const stats = Module.kitStats;
+    if (stats && stats.frames++ === 0) stats.firstFrameMs = performance.now();
+});
+
+EM_JS(void, kit_web_set_title, (const char* title), {
+    document.title = UTF8ToString(title);
+});
+// clang-format on
+
+// The kit's pixels are 0xAARRGGBB words, stored B, G, R, A in the little-endian wasm memory;
+// the canvas wants R, G, B, A, and an opaque picture.
+void convert_frame(const uint32_t* pixels, size_t count) {
+    rgba.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t p = pixels[i];
+        rgba[i] = (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16) | 0xFF000000u;
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+double web_now() {
+    return emscripten_get_now();
+}
+
+void web_sleep(int ms) {
+    web_sound_keep_time();
+    emscripten_sleep(ms > 0 ? unsigned(ms) : 0);
+    web_sound_keep_time();
+}
+
+}  // namespace detail
+
+namespace backend {
+
+std::string open_window(int w, int h, const std::string& title) {
+    switch (kit_web_open_canvas(w, h)) {
+        case 0:
+            break;
+        case 1:
+            return "the page has no canvas";
+        default:
+            return "the browser gives the page no 2D drawing";
+    }
+    width = w;
+    height = h;
+    set_window_title(title);
+    pacer.start(int64_t(detail::web_now() * 1000));
+    return "";
+}
+
+void set_window_title(const std::string& title) {
+    kit_web_set_title(title.c_str());
+}
+
+void present_frame(const uint32_t* pixels, int w, int h) {
+    // The browser paints what the canvas was given at its next turn, which the wait gives it:
+    // the frame shows within the slot. Every present sleeps, even a late one, or the page would
+    // neither paint nor hand over its events.
+    if (pixels && w == width && h == height) {
+        convert_frame(pixels, size_t(w) * size_t(h));
+        kit_web_show_frame(reinterpret_cast<const uint8_t*>(rgba.data()), w, h);
+    }
+    int64_t now = int64_t(detail::web_now() * 1000);
+    int64_t wake = pacer.next_slot(now);
+    detail::web_sleep(int((wake - now) / 1000));
+}
+
+// Events are handed to the kit as they come, in the browser's turns, which every wait gives.
+void read_events() {}
+
+bool wait_for_events() {
+    detail::web_sleep(16);
+    return true;
+}
+
+int millisecs() {
+    return int(uint32_t(uint64_t(detail::web_now())));  // wraps every 49.7 days
+}
+
+void delay(int ms) {
+    if (ms > 0) detail::web_sleep(ms);
+}
+
+}  // namespace backend
+
+}  // namespace kit

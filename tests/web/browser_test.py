@@ -1,0 +1,256 @@
+#!/usr/bin/python3
+"""Both games' web pages, played in headless Chromium with real key events.
+
+    tests/web/browser_test.py [SITE] [--screenshots]
+
+SITE is the folder tools/web/build-web.sh fills (default build-web/site); it is served by
+`python3 -m http.server` on 127.0.0.1. For each game the test waits for the title frame on the
+canvas, starts a game with the keys its title names, and checks what the keys should do:
+  Gridsiege  held Enter starts; the gun rolls while Right is held and stops when the page loses
+             the focus with Right still down; Ctrl fires a shot that climbs above the gun.
+  Glyphraid  Enter starts; held Space fires volleys of red bullets; Escape ends the program,
+             which saves the best score (4 bytes, little-endian) where a reload finds it; with a
+             sound file missing, the kit's message is shown on the page.
+On both: sound plays through Web Audio after the first key, keys the page would scroll with are
+kept from it, and presents keep to 60 frames a second. It prints each game's download size and
+time to the first frame. --screenshots writes docs/web-gridsiege.png and docs/web-glyphraid.png.
+Exit status: 0 passed, 1 failed, 77 skipped (no Chromium or python3-websocket).
+"""
+
+import argparse
+import json
+import os
+import struct
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "web"))
+import browser_check  # noqa: E402
+from browser_check import CheckError, Session  # noqa: E402
+
+if browser_check.websocket is None and sys.executable != "/usr/bin/python3" and os.path.exists(
+        "/usr/bin/python3"):
+    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)  # Debian's has websocket
+
+PAGE_SIZE = (1100, 760)  # both games fit at their own size, as on a laptop's screen
+
+# Pixels of the canvas inside a rectangle that pass a test on r, g, b: their count and the mean
+# of their x.
+PIXELS_JS = """((x0, y0, x1, y1) => {
+  const c = document.querySelector('canvas');
+  const d = c.getContext('2d', {willReadFrequently: true}).getImageData(x0, y0, x1 - x0, y1 - y0).data;
+  let n = 0, sx = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    const r = d[i], g = d[i + 1], b = d[i + 2];
+    if (%s) { n++; sx += x0 + (i / 4) %% (x1 - x0); }
+  }
+  return {count: n, x: n ? sx / n : null};
+})(%d, %d, %d, %d)"""
+
+
+class Failed(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failed(what)
+
+
+def pixels(s, rule, box):
+    return s.evaluate(PIXELS_JS % ((rule,) + tuple(box)))
+
+
+def download_kb(site, game):
+    folder = os.path.join(site, game)
+    return sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder)) / 1024
+
+
+def frames(s):
+    return s.evaluate("Module.kitStats.frames")
+
+
+def open_game(s, game):
+    """Loads the game's page and waits for its title frame; returns the time to it (page ms)."""
+    s.open(game + "/")
+    s.wait_for("Module.kitStats.frames > 0 || Module.kitExitCode !== undefined", timeout=30)
+    check(s.evaluate("Module.kitExitCode") is None, "%s ended at start: %s" % (
+        game, s.evaluate("document.querySelector('#ended').innerText")))
+    first = s.evaluate("Module.kitStats.firstFrameMs")
+    title = s.canvas_summary()
+    check(title and title["colours"] >= 8, "%s: no title frame on the canvas: %s" % (game, title))
+    return first
+
+
+def watch_page_keys(s):
+    """Records whether the page's own handling of each key was prevented."""
+    s.evaluate("window.kitKeysSeen = {}, window.addEventListener('keydown', e => "
+               "{ kitKeysSeen[e.code] = e.defaultPrevented; }), true")
+
+
+def check_page_keys(s, game, codes):
+    seen = s.evaluate("kitKeysSeen")
+    for code in codes:
+        check(seen.get(code) is True, "%s: %s reached the page (scrolls it): %s" % (game, code, seen))
+    check(s.evaluate("window.scrollY") == 0, "%s: the page scrolled" % game)
+
+
+def check_sound_and_pace(s, game):
+    s.wait_for("Module.kitStats.soundBlocks > 4", timeout=10)
+    state = s.evaluate("Module.kitAudio && Module.kitAudio.context.state")
+    check(state == "running", "%s: Web Audio is %s after a key press" % (game, state))
+    rate = s.evaluate("Module.kitAudio.context.sampleRate")
+    check(rate == 44100, "%s: sound at %s Hz" % (game, rate))
+    f0, t0 = frames(s), time.monotonic()
+    time.sleep(2)
+    per_second = (frames(s) - f0) / (time.monotonic() - t0)
+    # 60 a second when the machine keeps up; a loop that did not wait would give hundreds.
+    check(30 <= per_second <= 63, "%s: %.1f frames a second" % (game, per_second))
+    return per_second
+
+
+# --- Gridsiege ----------------------------------------------------------------------------------
+GUN = "g > 190 && b > 200"  # the gun's pale cyan body on the floor (its wheels flicker)
+SHOT = "r >= 170 && g >= 100 && b <= 80"  # a climbing shot's yellow and orange "|"
+
+
+def gun_x(s):
+    x = pixels(s, GUN, (0, 452, 640, 488))["x"]
+    check(x is not None, "gridsiege: no gun on the floor")
+    return x
+
+
+def shot_pixels(s, x):
+    return pixels(s, SHOT, (max(0, int(x) - 30), 24, min(640, int(x) + 30), 440))["count"]
+
+
+def gridsiege(s, shots):
+    first = open_game(s, "gridsiege")
+    watch_page_keys(s)
+    before = s.canvas_summary()["hash"]
+    time.sleep(0.2)
+    check(s.canvas_summary()["hash"] != before, "gridsiege: the title's noise does not move")
+
+    # "hold ENTER to start": the title asks for Enter down at a frame, not a press.
+    s.key_down("Enter")
+    time.sleep(0.3)
+    s.key_up("Enter")
+    time.sleep(0.3)
+    x0 = gun_x(s)
+    s.press("ArrowRight", hold=0.25)
+    x1 = gun_x(s)
+    check(x1 > x0 + 20, "gridsiege: held Right moved the gun from %.0f to %.0f" % (x0, x1))
+    # Focus lost with Left still down: the kit forgets the key, so the gun stops.
+    s.key_down("ArrowLeft")
+    time.sleep(0.1)
+    s.blur_page()
+    time.sleep(0.1)
+    x2 = gun_x(s)
+    time.sleep(0.3)
+    x3 = gun_x(s)
+    s.focus_page()
+    s.key_up("ArrowLeft")
+    check(x2 < x1 - 10 and abs(x3 - x2) < 5, "gridsiege: held Left then focus lost: the gun went "
+          "from %.0f to %.0f, then to %.0f" % (x1, x2, x3))
+
+    before = max(shot_pixels(s, x3) for _ in range(3))
+    s.press("ControlLeft", hold=0.05)
+    seen = 0
+    for _ in range(10):
+        time.sleep(0.05)
+        seen = max(seen, shot_pixels(s, x3))
+    check(seen > before, "gridsiege: Ctrl fired no shot above the gun (%d shot pixels, %d before)"
+          % (seen, before))
+    if shots:
+        s.screenshot(os.path.join(ROOT, "docs", "web-gridsiege.png"))
+    check_page_keys(s, "gridsiege", ["ArrowRight"])
+    pace = check_sound_and_pace(s, "gridsiege")
+    return first, pace
+
+
+# --- Glyphraid ----------------------------------------------------------------------------------
+RED = "r == 255 && g == 0 && b == 0"  # the bullets' pure red
+SAVED = "/saved/glyphraid/.HS"
+
+
+def glyphraid(s, shots):
+    first = open_game(s, "glyphraid")
+    watch_page_keys(s)
+    s.press("Enter", hold=0.1)
+    s.wait_for("Module.kitStats.frames > 5", timeout=10)
+    time.sleep(0.3)
+    check(pixels(s, RED, (0, 0, 1008, 710))["count"] == 0, "glyphraid: red bullets before Space")
+    f0 = s.canvas_summary()["hash"]
+    s.key_down("Space")
+    bullets = 0
+    for _ in range(10):
+        time.sleep(0.05)
+        bullets = max(bullets, pixels(s, RED, (0, 0, 1008, 710))["count"])
+    if shots:
+        s.screenshot(os.path.join(ROOT, "docs", "web-glyphraid.png"))
+    s.key_up("Space")
+    check(bullets > 0, "glyphraid: held Space fired no volley")
+    check(s.canvas_summary()["hash"] != f0, "glyphraid: the frames do not change in play")
+    check_page_keys(s, "glyphraid", ["Space"])
+    pace = check_sound_and_pace(s, "glyphraid")
+
+    # A better score saved meanwhile (as by another copy) is kept by the save at the end; the
+    # test puts one there so the value that must come back is known.
+    best = 987654
+    s.evaluate("Module.FS.writeFile('%s', new Uint8Array(%s)), true" % (
+        SAVED, json.dumps(list(struct.pack("<i", best)))))
+    s.press("Escape", hold=0.1)
+    s.wait_for("Module.kitExitCode !== undefined", timeout=10)
+    check(s.evaluate("Module.kitExitCode") == 0, "glyphraid: Escape ended with code %s" %
+          s.evaluate("Module.kitExitCode"))
+    check(s.evaluate("!document.querySelector('#ended').hidden && "
+                     "document.querySelector('#ended button').innerText") == "Play again",
+          "glyphraid: the page does not show that the game has ended")
+    s.reload()
+    s.wait_for("Module.kitStats.frames > 0", timeout=30)
+    saved = s.evaluate("Array.from(Module.FS.readFile('%s'))" % SAVED)
+    check(len(saved) == 4 and struct.unpack("<i", bytes(saved))[0] == best,
+          "glyphraid: after a reload the saved score is %s, not %d" % (saved, best))
+
+    # A data file missing: the kit's message on the page, and the ended state.
+    hook = s.call("Page.addScriptToEvaluateOnNewDocument", source=(
+        "window.Module = {onRuntimeInitialized: () => Module.FS.unlink('/game/s/1.ogg')};"))
+    s.reload()
+    s.wait_for("Module.kitExitCode !== undefined", timeout=30)
+    s.call("Page.removeScriptToEvaluateOnNewDocument", identifier=hook["identifier"])
+    text = s.evaluate("document.querySelector('#ended').innerText")
+    check(s.evaluate("Module.kitExitCode") == 1 and "cannot load its sound file s/1.ogg" in text,
+          "glyphraid: a missing sound file ended with code %s and %r" % (
+              s.evaluate("Module.kitExitCode"), text))
+    return first, pace
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("site", nargs="?", default=os.path.join(ROOT, "build-web", "site"))
+    p.add_argument("--screenshots", action="store_true",
+                   help="write docs/web-gridsiege.png and docs/web-glyphraid.png")
+    args = p.parse_args()
+    why = browser_check.missing_requirements()
+    if why:
+        print("browser test skipped: " + why, file=sys.stderr)
+        return 77
+    failed = False
+    with Session(args.site, width=PAGE_SIZE[0], height=PAGE_SIZE[1]) as s:
+        for game, run in (("gridsiege", gridsiege), ("glyphraid", glyphraid)):
+            started = time.monotonic()
+            try:
+                first, pace = run(s, args.screenshots)
+                print("%-9s ok   %4.0f KB download, first frame at %4.0f ms, %.1f frames/s (%.1f s)"
+                      % (game, download_kb(args.site, game), first, pace,
+                         time.monotonic() - started))
+            except (Failed, CheckError) as e:
+                failed = True
+                print("%-9s FAIL %s" % (game, e))
+                print("  console:\n    " + "\n    ".join(s.console[-15:]))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
