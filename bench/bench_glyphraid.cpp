@@ -7,6 +7,7 @@
 #include "glyphraid.h"
 #include "kit/app.h"
 #include "kit/headless.h"
+#include "kit/keys.h"
 
 namespace fs = std::filesystem;
 namespace hl = kit::headless;
@@ -24,7 +25,7 @@ std::string data_folder() {
 // playing frame does its work. Sound calls without loaded sounds cost nothing.
 void BM_PlayingFrame(benchmark::State& state) {
     hl::clear_script();
-    hl::press(0, 37);
+    hl::press(0, kit::KEY_LEFT);
     hl::on_present([&state](int frame) {
         if (frame != 0) return;
         for (int i = 0; i <= last_enemy; ++i) {

@@ -97,6 +97,9 @@ kit::ImageRef art_image(const std::string& path, int red, int green, int blue);
 void build_backdrop_cell();
 void build_star_images();
 
+// art.cpp
+kit::ImageRef art_image(kit::ReadStream& file, int red, int green, int blue);
+
 // screens.cpp
 void title_line(int x, int y);
 void boxed_text(const std::string& text, int x, int y);
@@ -117,4 +120,5 @@ void playing_step();
 
 // highscore.cpp
 void load_highscore();
+int read_highscore(kit::ReadStream& file);
 void save_highscore();

@@ -12,12 +12,17 @@ constexpr const char* highscore_file = ".HS";
 // Where the score is read and saved: decided at start-up, beside the program until then.
 static std::string highscore_path = highscore_file;
 
-// A missing file is the first run; a file shorter than 4 bytes counts as no highscore either.
+// A missing file is the first run.
 void load_highscore() {
     highscore_path = kit::kept_file_path(highscore_file, "glyphraid");
     auto file = kit::ReadStream::open(highscore_path);
     if (!file) return;
-    highscore = file->read_int().value_or(0);
+    highscore = read_highscore(*file);
+}
+
+// A file shorter than 4 bytes counts as no highscore.
+int read_highscore(kit::ReadStream& file) {
+    return file.read_int().value_or(0);
 }
 
 // Exit hook. A better score of the game in progress counts even without a restart, and a better

@@ -65,43 +65,18 @@ void build_star_images() {
     }
 }
 
-// Renders a character-art file: every non-space character becomes an opaque cell (backdrop
-// behind its glyph), each line a shade darker than the one above; the size is made an even
-// number of cells so that the centred image covers whole cells.
+// Stops with what a file's failure to load says; the cause follows unless the file is missing.
+[[noreturn]] static void stop_naming_cause(const std::string& text, const kit::FileError& why) {
+    bool missing = why.kind == kit::FileError::Kind::Missing || why.words.empty();
+    kit::stop_with_message(missing ? text : text + ": " + why.words);
+}
+
+// Renders a character-art file (art.cpp); a file that cannot be read stops the program.
 kit::ImageRef art_image(const std::string& path, int red, int green, int blue) {
-    kit::set_cls_color(0, 0, 0);
-    kit::cls();
-    kit::set_scale(1, 1);
-    int width = 0;
-    int lines = 0;
-    bool filled = false;
-    auto file = kit::ReadStream::open(path);
-    if (!file) kit::stop_with_message("Glyphraid cannot read its art file " + path);
-    while (!file->eof()) {
-        std::string line = file->read_line();
-        width = std::max(width, static_cast<int>(line.size()));
-        for (int i = 0; i < static_cast<int>(line.size()); ++i) {
-            if (line[i] == ' ') continue;
-            filled = true;
-            kit::set_color(255, 255, 255);
-            kit::draw_image(*backdrop_cell, i * cell_size.x, lines * cell_size.y);
-            kit::set_color(red, green, blue);
-            kit::draw_text(std::string(1, line[i]), i * cell_size.x, lines * cell_size.y - 1);
-        }
-        ++lines;
-        red = red * 19 / 20;
-        green = green * 19 / 20;
-        blue = blue * 19 / 20;
-    }
-    file.reset();
-    // Nothing to show: a small clear picture keeps every user of the image working.
-    if (!filled) width = lines = 2;
-    if (width % 2) ++width;
-    if (lines % 2) ++lines;
-    auto image = kit::create_image(width * cell_size.x, lines * cell_size.y);
-    if (filled) kit::grab_image(*image, 0, 0);
-    kit::mid_handle(*image);
-    return image;
+    kit::FileError why;
+    auto file = kit::ReadStream::open(path, &why);
+    if (!file) stop_naming_cause("Glyphraid cannot read its art file " + path, why);
+    return art_image(*file, red, green, blue);
 }
 
 // Tests run the game many times in one process, so each run starts from nothing.
@@ -183,12 +158,13 @@ static void start_up() {
     kit::cls();
 }
 
-// Loads the four sounds while the title is on view; a missing one stops the program.
+// Loads the four sounds while the title is on view; one that does not load stops the program.
 static void load_sounds() {
     for (int i = 0; i < 4; ++i) {
         std::string path = "s/" + kit::to_text(i) + ".ogg";
-        sounds[i] = kit::load_sound(path, 0);
-        if (!sounds[i]) kit::stop_with_message("Glyphraid cannot load its sound file " + path);
+        kit::FileError why;
+        sounds[i] = kit::load_sound(path, 0, &why);
+        if (!sounds[i]) stop_naming_cause("Glyphraid cannot load its sound file " + path, why);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "kit/audio.h"
 #include "kit/list.h"
+#include "kit/stream.h"
 
 struct Ticle;
 struct mon;
@@ -41,5 +42,7 @@ extern int regentick;  // drawgun calls since the last regeneration step; kept a
 void createtables();
 void readtexts(const std::string& path);    // l.txt
 void readpalette(const std::string& path);  // c.txt
+void readtexts(kit::ReadStream& in);        // the same from an open stream
+void readpalette(kit::ReadStream& in);
 void readwaves(const std::string& path);    // m.txt
 void loadsounds();

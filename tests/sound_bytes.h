@@ -1,10 +1,13 @@
-// Builds RIFF WAVE files byte by byte, for tests that need well-formed or broken ones.
+// Sound for tests: RIFF WAVE files built byte by byte, well-formed or broken, and a rough
+// measure of the pitch of decoded samples.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace wav_bytes {
+#include "kit/audio.h"
+
+namespace sound_bytes {
 
 inline std::string le16(uint16_t v) {
     return {char(v & 255), char(v >> 8)};
@@ -40,4 +43,20 @@ inline std::string pcm16(uint16_t channels, uint32_t rate, const std::vector<int
     return riff(chunk("fmt ", fmt_body(1, channels, rate, 16)) + chunk("data", samples16(samples)));
 }
 
-}  // namespace wav_bytes
+// A plain 8-bit file; its samples are unsigned, 128 the silence.
+inline std::string pcm8(uint16_t channels, uint32_t rate, const std::string& samples) {
+    return riff(chunk("fmt ", fmt_body(1, channels, rate, 8)) + chunk("data", samples));
+}
+
+// Sign changes of one channel, a rough measure of pitch.
+inline int crossings(const kit::Pcm& pcm, int channel) {
+    int count = 0;
+    for (size_t f = 1; f < pcm.frames(); ++f) {
+        int16_t a = pcm.samples[(f - 1) * size_t(pcm.channels) + size_t(channel)];
+        int16_t b = pcm.samples[f * size_t(pcm.channels) + size_t(channel)];
+        if ((a < 0) != (b < 0)) ++count;
+    }
+    return count;
+}
+
+}  // namespace sound_bytes

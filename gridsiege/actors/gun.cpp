@@ -3,8 +3,8 @@
 #include "actors/gun.h"
 
 #include "actors/ticle.h"
+#include "actors/uniform.h"
 #include "grid.h"
-#include "kit/random.h"
 #include "kit/text.h"
 #include "tables.h"
 
@@ -13,10 +13,6 @@ namespace {
 // Barrel of each slot, relative to px: the slot letter and its shots start here.
 const int slotdx[5] = {4, 5, 3, 7, 1};
 const int slotrow[5] = {34, 34, 34, 35, 35};
-
-double U(double a, double b) {
-    return kit::random_real(a, b);
-}
 
 // A random palette row 4..6 for the gun's moving parts.
 int treadcol() {

@@ -6,18 +6,14 @@
 
 #include "actors/mon.h"
 #include "actors/ticle.h"
+#include "actors/uniform.h"
 #include "grid.h"
-#include "kit/random.h"
 #include "kit/text.h"
 #include "tables.h"
 
 namespace {
 
 const char* const clear = "\xAF";  // transparent art cell
-
-double U(double a, double b) {
-    return kit::random_real(a, b);
-}
 
 // Rising debris shows its direction of flight.
 const char* debrisch(double v) {

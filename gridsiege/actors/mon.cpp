@@ -5,16 +5,12 @@
 #include <memory>
 
 #include "actors/ticle.h"
+#include "actors/uniform.h"
 #include "grid.h"
-#include "kit/random.h"
 #include "kit/text.h"
 #include "tables.h"
 
 namespace {
-
-double U(double a, double b) {
-    return kit::random_real(a, b);
-}
 
 // The three-character field of a wave line that starts at 1-based position p.
 int field(const std::string& line, int p) {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "actors/impact.h"
+#include "actors/uniform.h"
 #include "grid.h"
-#include "kit/random.h"
 #include "tables.h"
 
 void addticle(float x, float y, float xd, float yd, const std::string& ch, int col, float a,
@@ -36,11 +36,11 @@ void shoot(int x, int row, float yd, int colrow, float xd) {
 }
 
 float rndup() {
-    return static_cast<float>(kit::random_real(-0.4, -0.1));
+    return static_cast<float>(U(-0.4, -0.1));
 }
 
 float rndside() {
-    return static_cast<float>(kit::random_real(-0.1, 0.1));
+    return static_cast<float>(U(-0.1, 0.1));
 }
 
 void Ticle::updt() {
@@ -54,9 +54,9 @@ void Ticle::updt() {
             impact(*this, 1);  // a falling shot: against the gun
         } else {
             impact(*this, 3);  // a falling pickup: against the gun, leaving a trail
-            if (kit::random_real(0, 9) > 5) {
+            if (U(0, 9) > 5) {
                 float sx = rndside();
-                float sy = static_cast<float>(kit::random_real(-0.03, 0.001));
+                float sy = static_cast<float>(U(-0.03, 0.001));
                 addticle(x, y, sx, sy, ".", col, 1.0f, 0.01f, 0.01f, 0);
             }
         }

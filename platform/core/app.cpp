@@ -21,7 +21,8 @@ std::string title;
 bool title_set = false;
 volatile sig_atomic_t pending_signal = 0;
 
-void note_signal(int sig) {
+// Not used where there are no signals to catch (in a web page).
+[[maybe_unused]] void note_signal(int sig) {
     pending_signal = sig;
 }
 

@@ -2,6 +2,8 @@
 // the vector forms use round(x / 255) = (x + 128) * 257 >> 16 on 16-bit lanes.
 #include "core/blend_rows.h"
 
+#include <cstddef>
+
 #include "core/pixel.h"
 
 #if defined(__SSE2__)
@@ -89,9 +91,12 @@ inline bool same_pixels(const uint32_t* a, const uint32_t* b, int count) {
 
 }  // namespace
 
-// Cloned for wider vector units, chosen once when the program loads.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void blend_image_row_white(
-    uint32_t* dst, const uint32_t* src, int count, uint32_t a) {
+// Cloned for wider vector units, chosen once when the program loads; x86-64 only, where those
+// units exist.
+#if defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+void blend_image_row_white(uint32_t* dst, const uint32_t* src, int count, uint32_t a) {
     constexpr int CHUNK = 16;
     for (int i = 0; i < count; i += CHUNK) {
         int n = count - i < CHUNK ? count - i : CHUNK;

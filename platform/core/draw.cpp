@@ -117,10 +117,13 @@ uint32_t back_buffer_pixel(int x, int y) {
 }
 
 void draw_rect(int x, int y, int width, int height) {
-    int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    int x1 = int(std::min<int64_t>(int64_t(x) + width, buffer_width));
-    int y1 = int(std::min<int64_t>(int64_t(y) + height, buffer_height));
-    if (x0 >= x1 || y0 >= y1) return;
+    // The far edges in 64 bits until clipped: x + width may lie anywhere from below INT_MIN to
+    // above INT_MAX.
+    int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    int64_t right = std::min<int64_t>(int64_t(x) + width, buffer_width);
+    int64_t bottom = std::min<int64_t>(int64_t(y) + height, buffer_height);
+    if (left >= right || top >= bottom) return;
+    int x0 = int(left), y0 = int(top), x1 = int(right), y1 = int(bottom);
     int mode = detail::effective_mode(state.blend);
     for (int py = y0; py < y1; ++py) {
         uint32_t* row = &buffer[size_t(py) * buffer_width];

@@ -11,13 +11,6 @@ namespace kit {
 
 namespace {
 
-// Sizes beyond this are refused (an empty image), so a bad size cannot exhaust memory.
-constexpr int MAX_SIDE = 1 << 14;
-
-int checked_side(int n) {
-    return n > 0 && n <= MAX_SIDE ? n : 0;
-}
-
 // A back-buffer pixel as 0x00RRGGBB, black outside the buffer.
 uint32_t buffer_rgb(int64_t x, int64_t y) {
     if (x < 0 || y < 0 || x >= back_buffer_width() || y >= back_buffer_height()) return 0;
@@ -26,9 +19,10 @@ uint32_t buffer_rgb(int64_t x, int64_t y) {
 
 ImageRef blank_image(int width, int height) {
     auto image = std::make_shared<Image>();
-    image->width = checked_side(width);
-    image->height = checked_side(height);
-    if (!image->width || !image->height) image->width = image->height = 0;
+    bool fits = width > 0 && height > 0 && width <= max_image_side && height <= max_image_side &&
+                int64_t{width} * height <= max_image_pixels;
+    image->width = fits ? width : 0;
+    image->height = fits ? height : 0;
     image->pixels.assign(size_t(image->width) * image->height, 0);
     return image;
 }
@@ -84,13 +78,15 @@ void draw_image(const Image& image, int x, int y) {
 }
 
 bool images_collide(const Image& a, int ax, int ay, const Image& b, int bx, int by) {
-    if (a.pixels.size() < size_t(std::max(a.width, 0)) * size_t(std::max(a.height, 0)) ||
-        b.pixels.size() < size_t(std::max(b.width, 0)) * size_t(std::max(b.height, 0)))
-        return false;
+    for (const Image* image : {&a, &b})
+        if (image->width <= 0 || image->height <= 0 ||
+            image->pixels.size() < size_t(image->width) * size_t(image->height))
+            return false;
     int64_t al = int64_t(ax) - a.handle_x, at = int64_t(ay) - a.handle_y;
     int64_t bl = int64_t(bx) - b.handle_x, bt = int64_t(by) - b.handle_y;
     int64_t x0 = std::max(al, bl), y0 = std::max(at, bt);
     int64_t x1 = std::min(al + a.width, bl + b.width), y1 = std::min(at + a.height, bt + b.height);
+    if (x0 >= x1) return false;
     for (int64_t y = y0; y < y1; ++y) {
         const uint32_t* pa = &a.pixels[size_t(y - at) * a.width];
         const uint32_t* pb = &b.pixels[size_t(y - bt) * b.width];

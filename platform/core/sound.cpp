@@ -12,25 +12,42 @@ namespace kit {
 
 // Ogg Vorbis decoding comes from kit_ogg, which only programs that play Ogg files link (and with
 // it libvorbisfile): without it, decode_ogg is null and .ogg files load as nothing.
-[[gnu::weak]] std::optional<Pcm> decode_ogg(const std::string& bytes);
+[[gnu::weak]] std::optional<Pcm> decode_ogg(const std::string& bytes, std::string* why);
 
 namespace detail {
 
-constexpr int kMaxRate = 1000000;
+constexpr int kMaxRate = 1000000;  // of a device
+
+std::string rate_refusal(int64_t rate) {
+    if (rate >= min_sound_rate && rate <= max_sound_rate) return "";
+    return "sample rate " + std::to_string(rate) + " Hz is outside " +
+           std::to_string(min_sound_rate) + " to " + std::to_string(max_sound_rate) + " Hz";
+}
+
+std::string too_long_words() {
+    return "too long: over " + std::to_string(kMaxSoundSamples >> 20) + " M samples";
+}
 
 AudioOutput& audio_output() {
     static AudioOutput output;
     return output;
 }
 
-std::optional<Pcm> convert_pcm(const Pcm& source, int rate, int channels) {
-    // Rates beyond any real sound would make the resampler's own buffers enormous.
-    if (source.rate <= 0 || source.rate > kMaxRate || rate <= 0 || rate > kMaxRate ||
+std::optional<Pcm> convert_pcm(const Pcm& source, int rate, int channels, std::string* why) {
+    // Rates beyond any real sound would make the resampler's own buffers enormous, and a
+    // sound of a few Hz would be stretched a thousandfold.
+    if (!rate_refusal(source.rate).empty() || rate <= 0 || rate > kMaxRate ||
         source.channels <= 0 || channels <= 0)
         return std::nullopt;
-    // Refuse before converting when the result would be too large (a WAV at 1 Hz, say).
+    // Refused before converting when the result would be too large; the backend's resampler
+    // keeps to the length computed here, so nothing larger is ever allocated.
     double frames = static_cast<double>(source.frames()) * rate / source.rate;
-    if (frames * channels > static_cast<double>(kMaxSoundSamples)) return std::nullopt;
+    if (frames * channels > static_cast<double>(kMaxSoundSamples)) {
+        if (why)
+            *why = too_long_words() + " at " + std::to_string(rate) + " Hz in " +
+                   std::to_string(channels) + " channels";
+        return std::nullopt;
+    }
     Pcm out;
     out.rate = rate;
     out.channels = channels;
@@ -104,18 +121,39 @@ void note(AudioCall call, const std::string& sound, Channel channel, double pan)
     if (detail::audio_output().open) backend::sound_called(call, sound, channel, pan);
 }
 
+// The sound in path, decoded and converted to the device's format; nothing, with the cause in
+// *error, when it cannot be read, is no sound of a kind the kit plays, or is too long to keep.
+std::optional<Pcm> read_sound(const std::string& path, FileError* error) {
+    std::optional<std::string> bytes = read_file(path, error);
+    if (!bytes) return std::nullopt;
+    // Ogg decoding is there only in programs that link kit_ogg (see decode_ogg above).
+    const bool ogg = ends_with_ogg(path);
+    std::string refusal;
+    std::optional<Pcm> pcm;
+    if (!ogg)
+        pcm = decode_wav(*bytes, &refusal);
+    else if (decode_ogg)
+        pcm = decode_ogg(*bytes, &refusal);
+    bytes.reset();  // the file's bytes go before the converted sound is made
+    std::optional<Pcm> converted;
+    if (pcm) {
+        const detail::AudioOutput& out = detail::audio_output();
+        converted = detail::convert_pcm(*pcm, out.rate, out.channels, &refusal);
+        if (!converted && refusal.empty()) refusal = "not convertible to the device's format";
+    }
+    if (converted) return converted;
+    if (refusal.empty()) refusal = ogg ? "not an Ogg Vorbis sound" : "not a PCM WAV sound";
+    *error = {FileError::Kind::Invalid, refusal};
+    return std::nullopt;
+}
+
 }  // namespace
 
-SoundRef load_sound(const std::string& path, int /*flags: 0 = no looping, the only kind*/) {
-    std::optional<std::string> bytes = read_file(path);
-    if (!bytes) return nullptr;
-    // Ogg decoding is there only in programs that link kit_ogg (see decode_ogg above).
-    bool ogg = ends_with_ogg(path);
-    if (ogg && !decode_ogg) return nullptr;
-    std::optional<Pcm> pcm = ogg ? decode_ogg(*bytes) : decode_wav(*bytes);
-    if (!pcm) return nullptr;
-    const detail::AudioOutput& out = detail::audio_output();
-    std::optional<Pcm> converted = detail::convert_pcm(*pcm, out.rate, out.channels);
+SoundRef load_sound(const std::string& path, int /*flags: 0 = no looping, the only kind*/,
+                    FileError* why) {
+    FileError error;
+    std::optional<Pcm> converted = read_sound(path, &error);
+    if (why) *why = error;
     if (!converted) return nullptr;
     auto sound = std::make_shared<Sound>();
     sound->path = path;

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,20 +19,80 @@
 
 namespace kit {
 
-std::unique_ptr<ReadStream> ReadStream::open(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
+namespace {
+
+void set_error(FileError* why, FileError::Kind kind, std::string words) {
+    if (why) *why = {kind, std::move(words)};
+}
+
+// The system's words for an error, starting in lower case to follow a colon in a message.
+std::string error_words(int error) {
+    std::string words = std::strerror(error);
+    if (!words.empty())
+        words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+    return words;
+}
+
+// Opens path for reading as a regular file of up to max_read_size bytes; -1 (the cause in *why)
+// for anything else. The open itself does not wait: a pipe with no writer, or a device, in the
+// file's place is seen by fstat and closed unread.
+int open_regular(const std::string& path, int64_t* size, FileError* why) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            set_error(why, FileError::Kind::Missing, "missing");
+        else if (error == ENXIO)  // a socket, or a device without its hardware
+            set_error(why, FileError::Kind::NotRegular, "not a regular file");
+        else
+            set_error(why, FileError::Kind::Unreadable, error_words(error));
+        return -1;
+    }
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0) {
-        std::fclose(file);
+    if (::fstat(fd, &info) != 0) {
+        set_error(why, FileError::Kind::Unreadable, error_words(errno));
+    } else if (!S_ISREG(info.st_mode)) {
+        set_error(why, FileError::Kind::NotRegular, "not a regular file");
+    } else if (info.st_size > max_read_size) {
+        set_error(why, FileError::Kind::TooLarge, "too large");
+    } else {
+        // Reads of a regular file never wait; the flag goes so the file reads as usual.
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        *size = static_cast<int64_t>(info.st_size);
+        set_error(why, FileError::Kind::None, "");
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<ReadStream> ReadStream::open(const std::string& path, FileError* why) {
+    int64_t size = 0;
+    int fd = open_regular(path, &size, why);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        set_error(why, FileError::Kind::Unreadable, error_words(errno));
+        ::close(fd);
         return nullptr;
     }
-    int64_t size = S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : 0;
     return std::unique_ptr<ReadStream>(new ReadStream(file, size));
 }
 
+std::unique_ptr<ReadStream> ReadStream::from_bytes(std::string bytes) {
+    std::unique_ptr<ReadStream> in(new ReadStream(nullptr, static_cast<int64_t>(bytes.size())));
+    in->bytes_ = std::move(bytes);
+    return in;
+}
+
 ReadStream::~ReadStream() {
-    std::fclose(file_);
+    if (file_) std::fclose(file_);
 }
 
 bool ReadStream::eof() const {
@@ -39,6 +101,7 @@ bool ReadStream::eof() const {
 
 int ReadStream::next_byte() {
     if (pos_ >= size_) return -1;
+    if (!file_) return static_cast<unsigned char>(bytes_[static_cast<size_t>(pos_++)]);
     int c = getc_unlocked(file_);
     if (c == EOF) {
         // The file shrank since it was opened: its data ends here, so a loop until eof stops.
@@ -57,6 +120,143 @@ std::string ReadStream::read_line() {
         if (c != 13) line.push_back(static_cast<char>(c));
     }
     return line;
+}
+
+namespace {
+
+constexpr size_t line_block = 65536;  // bytes read at a time when passing over lines
+
+// The last characters of a line, as many as asked for, in a ring that fills up to that number.
+class Tail {
+  public:
+    explicit Tail(size_t size) : size_(size) {}
+    void add(char c) {
+        if (ring_.size() < size_) {
+            ring_.push_back(c);
+        } else if (size_ > 0) {
+            ring_[oldest_] = c;
+            oldest_ = oldest_ + 1 == size_ ? 0 : oldest_ + 1;
+        }
+    }
+    // The characters of [begin, end), carriage returns left out; only the last ones can count.
+    void add(const char* begin, const char* end) {
+        const char* from = end;
+        for (size_t n = 0; from > begin && n < size_; --from) n += from[-1] != 13;
+        for (; from < end; ++from)
+            if (*from != 13) add(*from);
+    }
+    std::string text() const {
+        if (oldest_ == 0) return ring_;
+        std::string out = ring_.substr(oldest_);
+        return out.append(ring_, 0, oldest_);
+    }
+
+  private:
+    size_t size_;
+    std::string ring_;
+    size_t oldest_ = 0;  // where the ring's oldest character is, once it is full
+};
+
+}  // namespace
+
+size_t ReadStream::read_block(char* buffer, size_t size, const char** data) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), size_ - pos_));
+    if (want == 0) return 0;
+    if (!file_) {
+        *data = bytes_.data() + pos_;
+        pos_ += static_cast<int64_t>(want);
+        return want;
+    }
+    size_t got = std::fread(buffer, 1, want, file_);
+    // A file that shrank since it was opened ends here, as in next_byte.
+    if (got < want) size_ = pos_ + static_cast<int64_t>(got);
+    *data = buffer;
+    pos_ += static_cast<int64_t>(got);
+    return got;
+}
+
+void ReadStream::unread(size_t bytes) {
+    pos_ -= static_cast<int64_t>(bytes);
+    if (file_) ::fseeko(file_, -static_cast<off_t>(bytes), SEEK_CUR);
+}
+
+LinePart ReadStream::read_line_part(int64_t first, size_t count, size_t tail) {
+    LinePart part;
+    const uint64_t from = static_cast<uint64_t>(std::max<int64_t>(first, 0));
+    const uint64_t keep_end = from + std::min<uint64_t>(count, uint64_t{1} << 62);
+    Tail last(tail);
+    uint64_t n = 0;  // characters so far
+    auto take = [&](char c) {
+        if (n >= from && n < keep_end) part.text.push_back(c);
+        ++n;
+    };
+    auto finish = [&] {
+        part.length = static_cast<int64_t>(n);
+        part.tail = last.text();
+    };
+    // A line of usual length byte by byte; the rest of a longer one in blocks.
+    for (int bytes = 0; bytes < 256; ++bytes) {
+        int c = next_byte();
+        if (c < 0 || c == 10 || c == 0) {
+            finish();
+            return part;
+        }
+        if (c == 13) continue;
+        take(static_cast<char>(c));
+        last.add(static_cast<char>(c));
+    }
+    std::vector<char> buffer(line_block);
+    const char* data = nullptr;
+    while (size_t got = read_block(buffer.data(), buffer.size(), &data)) {
+        size_t end = 0;
+        for (; end < got && data[end] != 10 && data[end] != 0; ++end)
+            if (data[end] != 13) take(data[end]);
+        last.add(data, data + end);
+        if (end < got) {
+            unread(got - end - 1);  // the next line's bytes
+            break;
+        }
+    }
+    finish();
+    return part;
+}
+
+int64_t ReadStream::pass_lines(int64_t count, int64_t* longest) {
+    int64_t lines = 0, widest = 0, length = 0;
+    bool open_line = false;  // bytes of a line have been passed, its end not yet
+    std::vector<char> buffer(line_block);
+    const char* data = nullptr;
+    while (lines < count) {
+        size_t got = read_block(buffer.data(), buffer.size(), &data);
+        if (got == 0) {
+            // A last line without its line feed; a lone carriage return makes one too.
+            if (open_line) ++lines;
+            widest = std::max(widest, length);
+            break;
+        }
+        size_t i = 0;
+        for (; i < got && lines < count; ++i) {
+            char c = data[i];
+            if (c == 10 || c == 0) {
+                widest = std::max(widest, length);
+                length = 0;
+                open_line = false;
+                ++lines;
+            } else {
+                length += c != 13;
+                open_line = true;
+            }
+        }
+        if (i < got) unread(got - i);
+    }
+    if (longest) *longest = widest;
+    return lines;
+}
+
+bool ReadStream::rewind() {
+    if (file_ && std::fseek(file_, 0, SEEK_SET) != 0) return false;
+    pos_ = 0;
+    return true;
 }
 
 std::optional<int32_t> ReadStream::read_int() {
@@ -256,7 +456,11 @@ bool allowed(const char* path, int mode) {
 
 // An environment variable that names an absolute path; "" when unset, empty or relative.
 std::string absolute_path_from(const char* variable) {
+#ifdef __EMSCRIPTEN__
+    const char* value = std::getenv(variable);  // a page has no set-id programs
+#else
     const char* value = ::secure_getenv(variable);
+#endif
     return value && value[0] == '/' ? value : "";
 }
 
@@ -290,6 +494,9 @@ bool save_file_atomically(const std::string& path, const std::string& bytes) {
     // The temporary file must share the target's folder, or the rename is not atomic.
     std::string target = follow_links(path);
     if (target.empty()) return false;
+    // A folder, pipe or device in the file's place is no file to save into, and is left alone.
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
     remove_left_temporaries(target);
     return replace_file(target, bytes) || overwrite_in_place(target, bytes);
 }
@@ -312,17 +519,33 @@ std::string kept_file_path(const std::string& name, const std::string& program) 
     return joined(folder, name);
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
+std::optional<std::string> read_file(const std::string& path, FileError* why) {
+    int64_t size = 0;
+    int fd = open_regular(path, &size, why);
+    if (fd < 0) return std::nullopt;
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(size));
     char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    if (!ok) return std::nullopt;
-    return bytes;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            set_error(why, FileError::Kind::Unreadable, error_words(errno));
+            break;
+        }
+        if (n == 0) {
+            ::close(fd);
+            return bytes;
+        }
+        // A file that grows while it is read is held to the same limit.
+        if (static_cast<int64_t>(bytes.size()) + n > max_read_size) {
+            set_error(why, FileError::Kind::TooLarge, "too large");
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return std::nullopt;
 }
 
 }  // namespace kit

@@ -1,4 +1,5 @@
 // RIFF WAVE loading: PCM only, 1 or 2 channels of 8 or 16 bits, decoded to 16-bit samples.
+#include <algorithm>
 #include <cstring>
 
 #include "core/mixer.h"
@@ -8,8 +9,9 @@ namespace kit {
 
 namespace {
 
-// Chunk sizes from here up are refused: no sound of ours comes near, and sizes close to 4 GB
-// are what broken or hostile writers put there.
+// Format and skipped chunks of this size or more are refused: no sound of ours comes near, and
+// sizes close to 4 GB are what broken or hostile writers put there. The data chunk's size is
+// only an upper bound on what is read.
 constexpr uint32_t kMaxChunkSize = 0x80000000u;
 
 uint32_t le32(const unsigned char* p) {
@@ -21,7 +23,7 @@ uint16_t le16(const unsigned char* p) {
 
 }  // namespace
 
-std::optional<Pcm> decode_wav(const std::string& bytes) {
+std::optional<Pcm> decode_wav(const std::string& bytes, std::string* why) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t size = bytes.size();
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
@@ -41,7 +43,13 @@ std::optional<Pcm> decode_wav(const std::string& bytes) {
     uint16_t bits = le16(fmt + 14);
     if (format != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
         return std::nullopt;
-    if (rate == 0 || rate > 0x7FFFFFFFu || block_align != channels * bits / 8) return std::nullopt;
+    // Some writers leave the block size 0; a PCM frame is one sample per channel either way.
+    const size_t frame_size = channels * bits / 8u;
+    if (block_align != 0 && block_align != frame_size) return std::nullopt;
+    if (std::string refusal = detail::rate_refusal(rate); !refusal.empty()) {
+        if (why) *why = refusal;
+        return std::nullopt;
+    }
     at += fmt_size + (fmt_size & 1);  // extra format bytes and the pad byte are skipped
 
     // Other chunks are skipped, each with its pad byte when odd-sized, up to "data".
@@ -50,12 +58,15 @@ std::optional<Pcm> decode_wav(const std::string& bytes) {
         uint32_t chunk_size = le32(data + at + 4);
         bool is_data = std::memcmp(data + at, "data", 4) == 0;
         at += 8;
-        if (chunk_size >= kMaxChunkSize) return std::nullopt;
         if (is_data) {
-            // A data chunk longer than the file plays what is there, in whole frames.
+            // A data chunk longer than the file plays what is there, in whole frames: writers
+            // that stream put 0xFFFFFFFF there, not knowing the length when they start.
             size_t available = std::min<size_t>(chunk_size, size - at);
-            size_t frames = available / block_align;
-            if (frames * channels > detail::kMaxSoundSamples) return std::nullopt;
+            size_t frames = available / frame_size;
+            if (frames * channels > detail::kMaxSoundSamples) {
+                if (why) *why = detail::too_long_words();
+                return std::nullopt;
+            }
             Pcm pcm;
             pcm.rate = static_cast<int>(rate);
             pcm.channels = channels;
@@ -70,7 +81,7 @@ std::optional<Pcm> decode_wav(const std::string& bytes) {
             }
             return pcm;
         }
-        if (chunk_size > size - at) return std::nullopt;
+        if (chunk_size >= kMaxChunkSize || chunk_size > size - at) return std::nullopt;
         at += chunk_size + (chunk_size & 1);
     }
 }

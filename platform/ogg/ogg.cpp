@@ -1,7 +1,9 @@
 // Ogg Vorbis loading through libvorbisfile, decoded in full to 16-bit PCM.
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/mixer.h"
 #include "kit/audio.h"
@@ -45,14 +47,26 @@ long tell_cb(void* source) {
 
 }  // namespace
 
-std::optional<Pcm> decode_ogg(const std::string& bytes) {
+std::optional<Pcm> decode_ogg(const std::string& bytes, std::string* why) {
     Reader reader{&bytes, 0};
     OggVorbis_File file;
     ov_callbacks callbacks{read_cb, seek_cb, nullptr, tell_cb};
     if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0) return std::nullopt;
     std::optional<Pcm> result;
+    std::string refusal;
     const vorbis_info* info = ov_info(&file, -1);
-    if (info && (info->channels == 1 || info->channels == 2) && info->rate > 0) {
+    // The length the file gives for itself refuses a long sound before decoding it; what is
+    // decoded is counted all the same, as that length may lie.
+    const ogg_int64_t length = ov_pcm_total(&file, -1);
+    if (info && info->channels != 1 && info->channels != 2)
+        refusal = std::to_string(info->channels) + " channels, not 1 or 2";
+    else if (info)
+        refusal = detail::rate_refusal(info->rate);
+    if (info && refusal.empty() && length > 0 &&
+        static_cast<uint64_t>(length) * static_cast<uint64_t>(info->channels) >
+            detail::kMaxSoundSamples)
+        refusal = detail::too_long_words();
+    if (info && refusal.empty()) {
         Pcm pcm;
         pcm.rate = static_cast<int>(info->rate);
         pcm.channels = info->channels;
@@ -69,13 +83,22 @@ std::optional<Pcm> decode_ogg(const std::string& bytes) {
             }
             // Every link of a chained file must keep the format of the first.
             const vorbis_info* now = ov_info(&file, section);
-            if (!now || now->channels != pcm.channels || now->rate != info->rate ||
-                pcm.samples.size() + static_cast<size_t>(n) / 2 > detail::kMaxSoundSamples) {
+            if (!now || now->channels != pcm.channels || now->rate != info->rate) {
                 ok = false;
                 break;
             }
-            size_t old = pcm.samples.size();
-            pcm.samples.resize(old + static_cast<size_t>(n) / 2);
+            const size_t old = pcm.samples.size();
+            const size_t need = old + static_cast<size_t>(n) / 2;
+            if (need > detail::kMaxSoundSamples) {
+                refusal = detail::too_long_words();
+                ok = false;
+                break;
+            }
+            // Grown by doubling as usual, but never beyond the limit.
+            if (need > pcm.samples.capacity())
+                pcm.samples.reserve(
+                    std::min(std::max(need, 2 * pcm.samples.capacity()), detail::kMaxSoundSamples));
+            pcm.samples.resize(need);
             std::memcpy(pcm.samples.data() + old, buffer, static_cast<size_t>(n / 2) * 2);
         }
         if (ok) {
@@ -84,6 +107,7 @@ std::optional<Pcm> decode_ogg(const std::string& bytes) {
         }
     }
     ov_clear(&file);
+    if (why) *why = refusal;
     return result;
 }
 

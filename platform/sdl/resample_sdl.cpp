@@ -12,7 +12,6 @@ std::optional<Pcm> resample(const Pcm& source, int rate, int channels) {
     Pcm out;
     out.rate = rate;
     out.channels = channels;
-    const double frames = static_cast<double>(source.frames()) * rate / source.rate;
     SDL_AudioStream* stream =
         SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(source.channels), source.rate,
                            AUDIO_S16SYS, static_cast<Uint8>(channels), rate);
@@ -21,13 +20,30 @@ std::optional<Pcm> resample(const Pcm& source, int rate, int channels) {
     // when flushed, so silence is fed after the sound and the output cut to the sound's length.
     const int64_t ratio = (int64_t{source.rate} + rate - 1) / rate;
     const size_t padding = static_cast<size_t>(512 * ratio + 256) * source.channels;
-    out.samples.reserve(static_cast<size_t>(frames) * channels);
+    // Only the sound's own length is kept, in memory reserved once: the output never grows past
+    // the size the core checked before converting.
+    const size_t want =
+        static_cast<size_t>(static_cast<uint64_t>(source.frames()) * rate / source.rate) *
+        static_cast<size_t>(channels);
+    out.samples.reserve(want);
+    const int frame_bytes = channels * static_cast<int>(sizeof(int16_t));
+    int16_t scrap[4096];  // the resampler's tail beyond the length, read and dropped
+    const int scrap_bytes = static_cast<int>(sizeof scrap) / frame_bytes * frame_bytes;
     bool ok = true;
     auto take = [&] {
-        int ready = SDL_AudioStreamAvailable(stream);
-        size_t old = out.samples.size();
-        out.samples.resize(old + static_cast<size_t>(ready) / sizeof(int16_t));
-        ok = SDL_AudioStreamGet(stream, out.samples.data() + old, ready) == ready;
+        int ready;
+        while (ok && (ready = SDL_AudioStreamAvailable(stream)) > 0) {
+            const size_t old = out.samples.size();
+            const size_t n = std::min(want - old, static_cast<size_t>(ready) / sizeof(int16_t));
+            if (n > 0) {
+                out.samples.resize(old + n);
+                const int bytes = static_cast<int>(n * sizeof(int16_t));
+                ok = SDL_AudioStreamGet(stream, out.samples.data() + old, bytes) == bytes;
+            } else {
+                const int bytes = std::min(ready, scrap_bytes);
+                ok = SDL_AudioStreamGet(stream, scrap, bytes) == bytes;
+            }
+        }
     };
     auto put = [&](const int16_t* data, size_t count) {
         const size_t piece = size_t{1} << 20;  // in pieces, so no byte count overflows an int
@@ -44,8 +60,6 @@ std::optional<Pcm> resample(const Pcm& source, int rate, int channels) {
     if (ok) take();
     SDL_FreeAudioStream(stream);
     if (!ok) return std::nullopt;
-    size_t want = static_cast<size_t>(static_cast<uint64_t>(source.frames()) * rate / source.rate);
-    out.samples.resize(std::min(out.frames(), want) * static_cast<size_t>(channels));
     return out;
 }
 

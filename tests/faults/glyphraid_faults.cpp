@@ -1,5 +1,6 @@
 // Glyphraid with broken files: art and title files empty, cut short or random, a highscore file
-// too short or made of noise, no sound device, and the highscore save killed at random moments.
+// too short or made of noise or no file at all (a pipe, a folder), no sound device, and the
+// highscore save killed at random moments.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,16 +11,21 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "../glyphraid/game_run.h"
 #include "kit/app.h"
+#include "kit/keys.h"
+#include "odd_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace hl = kit::headless;
 
 std::string random_bytes(size_t size, unsigned seed) {
     std::mt19937 dice(seed);
@@ -29,14 +35,13 @@ std::string random_bytes(size_t size, unsigned seed) {
 }
 
 // Plays for a while, moving and firing, then ends with Escape so the highscore is saved.
-kit::headless::RunResult play_and_quit(const GameFolder& folder, bool sound_device = true) {
-    namespace hl = kit::headless;
+hl::RunResult play_and_quit(const GameFolder& folder, bool sound_device = true) {
     hl::clear_script();
-    hl::tap(1, key_enter);
-    hl::hold(2, key_space, 40);
-    hl::hold(10, key_left, 15);
-    hl::hold(25, key_up, 10);
-    hl::hold(45, key_escape, 2);  // Escape is read as held, after the present
+    hl::tap(1, kit::KEY_ENTER);
+    hl::hold(2, kit::KEY_SPACE, 40);
+    hl::hold(10, kit::KEY_LEFT, 15);
+    hl::hold(25, kit::KEY_UP, 10);
+    hl::hold(45, kit::KEY_ESCAPE, 2);  // Escape is read as held, after the present
     hl::RunOptions options;
     options.folder = folder.path().string();
     options.max_frames = 60;
@@ -103,12 +108,83 @@ TEST(BrokenHighscore, ShortFilesCountAsNoneAndTheSaveRepairsThem) {
         int loaded = -1;
         GameRun game(folder);
         game.at(1, [&] { loaded = highscore; });
-        game.hold(3, key_escape, 2);
+        hl::hold(3, kit::KEY_ESCAPE, 2);
         auto result = game.run(10);
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(loaded, expected);
         // The save takes in the 0 points of the unplayed game, which beat a negative score.
         EXPECT_EQ(folder.read(".HS"), le_bytes(std::max(expected, 0)));
+    }
+}
+
+// What fn returns, computed in a child process that an alarm ends after ten seconds; nothing
+// when the child did not finish, as when it waits on a pipe.
+std::optional<std::string> in_child(const std::function<std::string()>& fn) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    pid_t child = fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        close(fds[0]);
+        alarm(10);
+        std::string answer = fn();
+        bool ok = write(fds[1], answer.data(), answer.size()) == ssize_t(answer.size());
+        _exit(ok ? 0 : 4);
+    }
+    close(fds[1]);
+    std::string answer;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) answer.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return answer;
+}
+
+// A highscore or title text file that is no file to read (a pipe nobody writes, a link to
+// /dev/zero, a folder, a file too large) holds up neither the start nor the end: the highscore
+// counts as 0, the title goes without its texts, and the save at Escape leaves anything but a
+// regular file where it is.
+TEST(OddFile, HighscoreOrTitleTextHoldsUpNeitherStartNorEnd) {
+    using odd_files::Kind;
+    const struct {
+        Kind kind;
+        fs::file_type type;
+    } cases[] = {
+        {Kind::Pipe, fs::file_type::fifo},
+        {Kind::LinkToZeros, fs::file_type::symlink},
+        {Kind::Folder, fs::file_type::directory},
+        {Kind::TooLarge, fs::file_type::regular},
+    };
+    for (const char* name : {".HS", "t/i"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(int(c.kind)));
+            GameFolder folder;
+            folder.write(".HS", le_bytes(77));
+            ASSERT_TRUE(odd_files::put((folder.path() / name).string(), c.kind));
+            auto seen = in_child([&] {
+                int loaded = -1;
+                hl::on_present([&](int frame) {
+                    if (frame == 1) loaded = highscore;
+                });
+                auto result = play_and_quit(folder);
+                return std::to_string(result.exit_code) + " after " +
+                       std::to_string(result.frames) + " frames, highscore " +
+                       std::to_string(loaded) + result.message;
+            });
+            EXPECT_EQ(seen, std::string("0 after 45 frames, highscore ") +  // Escape at 45
+                                (name == std::string(".HS") ? "0" : "77"));
+            EXPECT_EQ(fs::symlink_status(folder.path() / name).type(), c.type);
+            // The save writes where it can: over the file too large to read, or the file that
+            // was there all along. (Reading a pipe here would wait for ever.)
+            if (name == std::string(".HS") && c.kind == Kind::TooLarge) {
+                EXPECT_EQ(folder.read(".HS"), le_bytes(0));
+            } else if (name != std::string(".HS")) {
+                EXPECT_EQ(folder.read(".HS"), le_bytes(77));
+            }
+        }
     }
 }
 

@@ -1,12 +1,20 @@
 // Gridsiege with broken data files: each table or sound empty, cut short or replaced by random
-// bytes, and a machine without a sound device. The game must start and play on.
+// bytes, and a machine without a sound device; the game must start and play on. And with things
+// in a data file's place that are no file to read (a pipe, a link to /dev/zero, a folder, a file
+// too large or not readable): a table stops the game at once naming the cause, a sound is left
+// out.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../gridsiege/gs_helpers.h"
 #include "kit/keys.h"
+#include "odd_files.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -73,6 +81,76 @@ INSTANTIATE_TEST_SUITE_P(EachDataFile, BrokenFile,
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// A table that cannot be read stops the game before its first frame, with the file's name and
+// the cause; a pipe or a link to /dev/zero in its place would otherwise hold the start for ever.
+// Each case runs as a player without special rights (so that modes bind), in a child that an
+// alarm ends should the start wait.
+TEST(OddDataFile, TableStopsTheGameAtOnceNamingTheCause) {
+    using odd_files::Kind;
+    const struct {
+        Kind kind;
+        const char* cause;
+    } cases[] = {
+        {Kind::Missing, "is missing."},
+        {Kind::Pipe, "is not a regular file."},
+        {Kind::LinkToZeros, "is not a regular file."},
+        {Kind::Folder, "is not a regular file."},
+        {Kind::TooLarge, "is too large."},
+        {Kind::NotReadable, "cannot be read: permission denied."},
+        {Kind::LinkLoop, "cannot be read: too many levels of symbolic links."},
+    };
+    for (std::string file : {"l.txt", "c.txt", "m.txt"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(file + " " + c.cause);
+            gs::Folder folder("odd");
+            gs::fill_game_folder(folder);
+            ASSERT_TRUE(odd_files::put(folder.path() + "/" + file, c.kind));
+            auto start = std::chrono::steady_clock::now();
+            auto seen = run_unprivileged([&] {
+                alarm(10);
+                hl::clear_script();
+                auto result = gs::play(folder.path(), 5);
+                return std::to_string(result.exit_code) + " after " +
+                       std::to_string(result.frames) + " frames: " + result.message;
+            });
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            EXPECT_EQ(seen, "1 after 0 frames: Gridsiege cannot start: the data file \"" + file +
+                                "\" " + c.cause);
+            if (file == "l.txt") std::printf("l.txt %s: stopped in %.1f ms\n", c.cause, ms);
+        }
+    }
+}
+
+// A sound that is a pipe, a link to /dev/zero, a folder, too large, or a 1 Hz file that would
+// stretch to minutes leaves its slot empty without holding up the start; the others play.
+TEST(OddSoundFile, LeavesItsSlotEmptyAndTheGamePlaysOn) {
+    using odd_files::Kind;
+    gs::Folder folder("oddsound");
+    gs::fill_game_folder(folder);
+    ASSERT_TRUE(odd_files::put(folder.path() + "/wav/0.wav", Kind::Pipe));
+    ASSERT_TRUE(odd_files::put(folder.path() + "/wav/1.wav", Kind::LinkToZeros));
+    ASSERT_TRUE(odd_files::put(folder.path() + "/wav/2.wav", Kind::Folder));
+    ASSERT_TRUE(odd_files::put(folder.path() + "/wav/3.wav", Kind::TooLarge));
+    folder.write("wav/5.wav", sound_bytes::pcm16(1, 1, std::vector<int16_t>(700, 3000)));
+    auto start = std::chrono::steady_clock::now();
+    auto seen = run_unprivileged([&] {
+        alarm(10);
+        hl::clear_script();
+        std::string slots;
+        auto result = gs::play(folder.path(), 30, [&](int frame) {
+            if (frame == 1)
+                for (int n = 0; n < 8; ++n) slots += snd[n] ? "+" : "-";
+        });
+        return slots + (result.ended ? " ended: " + result.message : " playing");
+    });
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("30 frames with five odd sounds: %.1f ms\n", ms);
+    EXPECT_EQ(seen, "----+-++ playing");
+}
 
 // Without a sound device the sounds still load and every sound call does nothing.
 TEST(NoSoundDevice, GamePlaysSilently) {

@@ -3,15 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_file.h"
+#include "fuzz_input.h"
 #include "grid.h"
-#include "kit/window.h"
+#include "kit/random.h"
 #include "tables.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::open_window_once(640, 512, 1);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     createtables();
-    readpalette(fuzz::write_temp(data, size));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    kit::seed_random(1);
+    for (auto& row : pal)
+        for (int& v : row) v = 0;
+    readpalette(*fuzz::stream(data, size));
     for (int p = 0; p < 256; ++p) {
         putcol(p % GRID_COLUMNS, p % GRID_ROWS, p);
         setflash(p);

@@ -1,21 +1,28 @@
-// Gridsiege's text table (l.txt) on any bytes: 256 texts of at most 63 characters, each written
-// into the grid in its own palette row, whatever that number is.
+// Gridsiege's text table (l.txt) on any bytes: 256 texts of at most 63 characters, each put into
+// the grid in its own palette row, whatever that number is. The row is all that depends on the
+// table when a text is written, so one character of each is written (whole texts are the wave
+// line target's part: its monsters are drawn from them).
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_file.h"
+#include "fuzz_input.h"
 #include "grid.h"
-#include "kit/draw.h"
-#include "kit/window.h"
+#include "kit/random.h"
+#include "kit/text.h"
 #include "tables.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::open_window_once(640, 512, 1);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     createtables();
-    readtexts(fuzz::write_temp(data, size));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    kit::seed_random(1);
+    readtexts(*fuzz::stream(data, size));
     for (int i = 0; i < 256; ++i) {
         if (txt[i].size() > 63) __builtin_trap();
-        puttext(0, i % GRID_ROWS, txt[i], txtcol[i], 0.05f, 1.0f);
+        puttext(0, i % GRID_ROWS, kit::left(txt[i], 1), txtcol[i], 0.05f, 1.0f);
     }
+    for (std::string& t : txt) fuzz::release(t);
     return 0;
 }

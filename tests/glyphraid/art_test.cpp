@@ -66,8 +66,9 @@ TEST(ArtImage, SizeIsAnEvenNumberOfCellsWithTheHandleAtTheCentre) {
         {"an empty last line counts", "#\n#\n\n", 16, 40},
         {"trailing spaces widen", "#   \n", 32, 20},
         {"carriage returns are dropped", "#\r\n##\r\n", 16, 20},
-        {"nothing filled", "   \n\n  ", 16, 20},
+        {"spaces only: sized by its lines", "   \n\n  ", 32, 40},
         {"empty file", "", 16, 20},
+        {"empty lines only", "\n\n\n", 16, 20},
     };
     std::vector<std::pair<std::string, Rgb>> arts;
     for (const Case& c : cases) arts.push_back({c.art, {255, 255, 255}});
@@ -80,8 +81,7 @@ TEST(ArtImage, SizeIsAnEvenNumberOfCellsWithTheHandleAtTheCentre) {
         EXPECT_EQ(images[i]->handle_x, cases[i].width / 2);
         EXPECT_EQ(images[i]->handle_y, cases[i].height / 2);
     }
-    EXPECT_TRUE(fully_transparent(*images[5]));
-    EXPECT_TRUE(fully_transparent(*images[6]));
+    for (size_t i : {5, 6, 7}) EXPECT_TRUE(fully_transparent(*images[i])) << cases[i].what;
 }
 
 TEST(ArtImage, CarriageReturnsLeaveThePictureUnchanged) {
@@ -154,4 +154,89 @@ TEST(ArtImage, EachImageOfTheGameIsItsFileInItsStartColour) {
         }
     });
     game.run(1, false);
+}
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+model::Rgb darkened(model::Rgb c, int steps) {
+    for (int i = 0; i < steps; ++i) c = {c.r * 19 / 20, c.g * 19 / 20, c.b * 19 / 20};
+    return c;
+}
+
+}  // namespace
+
+// Art larger than the kit's largest image keeps the middle of its picture, as much as that image
+// holds: the image is exactly the picture of those cells, drawn whole (not only what fits in the
+// window), with its handle on the picture's centre.
+TEST(ArtImage, OversizedArtKeepsAsMuchOfItsMiddleAsTheLargestImageHolds) {
+    // 5,000 columns: the middle 2,048 (16,384 pixels), from column 1,476 on.
+    std::vector<std::string> wide(3, std::string(5000, ' '));
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 5000; ++i)
+            if ((i * 7 + r * 3) % 11 != 0) wide[r][i] = "#%&*+@x"[i % 7];
+    // 2,001 lines, made 2,002: the middle 1,638 (16,380 pixels), from line 182 on.
+    std::vector<std::string> tall(2001);
+    for (int r = 0; r < 2001; ++r) tall[r] = r % 7 == 0 ? " #" : "# ";
+    // 600 x 500 cells, too many pixels in all: both sides are cut until it fits. Byte 200 has
+    // no glyph, so its cells are plain backdrop.
+    std::vector<std::string> big(500, std::string(600, '\xC8'));
+    big[250][300] = ' ';  // the picture's centre cell
+
+    const Rgb white{255, 255, 255};
+    auto images =
+        render({{joined(wide), {0, 255, 0}}, {joined(tall), white}, {joined(big), white}});
+    ASSERT_EQ(images.size(), 3u);
+
+    std::vector<std::string> wide_middle;
+    for (const std::string& line : wide) wide_middle.push_back(line.substr(1476, 2048));
+    kit::Image want = model::art(joined(wide_middle), {0, 255, 0});
+    EXPECT_EQ(images[0]->width, 16384);
+    EXPECT_TRUE(model::same_pixels(*images[0], want));
+    EXPECT_EQ(images[0]->handle_x, 8192);
+    EXPECT_EQ(images[0]->handle_y, 20);
+
+    std::vector<std::string> tall_middle(tall.begin() + 182, tall.begin() + 182 + 1638);
+    want = model::art(joined(tall_middle), darkened({255, 255, 255}, 182));
+    EXPECT_EQ(images[1]->height, 16380);
+    EXPECT_TRUE(model::same_pixels(*images[1], want));
+    EXPECT_EQ(images[1]->handle_y, 8190);
+
+    const kit::Image& cut = *images[2];
+    EXPECT_LE(int64_t{cut.width} * cut.height, kit::max_image_pixels);
+    EXPECT_GE(cut.width, 4000);  // taken off the longer side, so neither becomes a strip
+    EXPECT_GE(cut.height, 4000);
+    EXPECT_EQ(cut.width % 16, 0);
+    EXPECT_EQ(cut.height % 20, 0);
+    // The handle sits on the top-left of the picture's centre cell, a space between filled ones.
+    const int hx = cut.handle_x, hy = cut.handle_y;
+    EXPECT_EQ(hx, cut.width / 2);
+    EXPECT_EQ(image_pixel(cut, hx + 4, hy + 5) >> 24, 0u);
+    EXPECT_EQ(image_pixel(cut, hx - 4, hy + 5), background);
+    EXPECT_EQ(image_pixel(cut, hx + 12, hy + 5), background);
+    // It collides where it is filled, and only there.
+    kit::Image dot;
+    dot.width = dot.height = 1;
+    dot.pixels = {0xFFFFFFFFu};
+    EXPECT_TRUE(kit::images_collide(cut, 500, 300, dot, 500 - 4, 300 + 5));
+    EXPECT_FALSE(kit::images_collide(cut, 500, 300, dot, 500 + 4, 300 + 5));
+}
+
+// A ship drawn from art far wider than the largest image is still there to crash into.
+TEST(ArtImage, AnOversizedShipStillCrashes) {
+    GameFolder folder;
+    folder.write("t/s", joined(std::vector<std::string>(3, std::string(5000, '#'))));
+    GameRun game(folder);
+    game.at(1, [] {
+        EXPECT_GT(ship_image->width, 0);
+        park_enemies();
+        place_enemy(5, ship_row, 1);
+    });
+    game.at(2, [] { EXPECT_EQ(game_over, 1); });
+    game.run(3);
 }

@@ -2,12 +2,12 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "kit/app.h"
 #include "kit/font.h"
+#include "kit/keys.h"
 
 namespace fs = std::filesystem;
 
@@ -46,14 +46,7 @@ void GameFolder::remove(const std::string& name) const {
 
 kit::headless::RunResult GameRun::run(int max_frames, bool start_playing) {
     namespace hl = kit::headless;
-    hl::clear_script();
-    if (start_playing) hl::tap(1, key_enter);
-    for (const KeyChange& k : keys_) {
-        if (k.down)
-            hl::press(k.frame, k.key);
-        else
-            hl::release(k.frame, k.key);
-    }
+    if (start_playing) hl::tap(1, kit::KEY_ENTER);
     auto hooks = hooks_;
     std::set<int> presented;
     hl::on_present([&hooks, &presented](int frame) {
@@ -75,11 +68,10 @@ kit::headless::RunResult GameRun::run(int max_frames, bool start_playing) {
 std::string GameRun::problems(const kit::headless::RunResult& result, int max_frames,
                               const std::set<int>& presented) const {
     std::string out;
-    bool escape_pressed = std::any_of(keys_.begin(), keys_.end(), [](const KeyChange& k) {
-        return k.key == key_escape && k.down;
-    });
     if (result.ended && !end_expected_) {
-        bool by_escape = escape_pressed && result.exit_code == 0 && result.message.empty();
+        // The kit keeps its key state after a run: Escape still down is the one the game ended on.
+        bool by_escape =
+            kit::key_down(kit::KEY_ESCAPE) && result.exit_code == 0 && result.message.empty();
         if (!by_escape) {
             out += "\n  it ended after " + std::to_string(result.frames) +
                    " frames with exit code " + std::to_string(result.exit_code);

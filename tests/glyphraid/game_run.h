@@ -35,26 +35,20 @@ class GameFolder {
     std::filesystem::path dir_;
 };
 
-constexpr int key_enter = 13, key_escape = 27, key_space = 32, key_left = 37, key_up = 38,
-              key_right = 39, key_down = 40, key_w = 87;
-
 // One game in its own folder. Hooks are keyed by the number of the frame just presented
 // (0 is the title; Enter is tapped for frame 1, so frame 1 is the first frame of play) and
-// may read and change the game's globals before the next frame is drawn.
+// may read and change the game's globals before the next frame is drawn. Keys come from the
+// headless backend's script (kit::headless::press, tap, hold ...), which making a GameRun
+// empties: script them after that, for the frame drawn after the present of frame - 1.
 //
 // A run must go as scripted, or the test fails: every hooked frame is presented, and the game
 // makes all max_frames frames without ending. Only a run that expects an end may end, and one
-// whose keys press Escape may end the way Escape ends the game (exit code 0, no message).
+// may end the way Escape ends the game: with Escape held, exit code 0 and no message.
 class GameRun {
   public:
-    explicit GameRun(const GameFolder& folder) : folder_(folder) {}
+    explicit GameRun(const GameFolder& folder) : folder_(folder) { kit::headless::clear_script(); }
 
     void at(int frame, std::function<void()> fn) { hooks_[frame].push_back(std::move(fn)); }
-    // Keys for the frame drawn after the present of frame - 1.
-    void press(int frame, int key) { keys_.push_back({frame, key, true}); }
-    void release(int frame, int key) { keys_.push_back({frame, key, false}); }
-    void tap(int frame, int key) { press(frame, key), release(frame, key); }
-    void hold(int frame, int key, int frames) { press(frame, key), release(frame + frames, key); }
     // The game must end by itself in this run, in whatever way; the test looks at the result.
     void expect_end() { end_expected_ = true; }
     kit::headless::RunResult run(int max_frames, bool start_playing = true);
@@ -68,11 +62,6 @@ class GameRun {
     const GameFolder& folder_;
     bool end_expected_ = false;
     std::map<int, std::vector<std::function<void()>>> hooks_;
-    struct KeyChange {
-        int frame, key;
-        bool down;
-    };
-    std::vector<KeyChange> keys_;
 };
 
 // Puts every enemy far above the screen and keeps it there, out of every test's way.

@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 
 #include "game_run.h"
+#include "kit/app.h"
 
 TEST(Harness, ARunThatDoesNotGoAsScriptedFailsTheTest) {
     struct Case {
@@ -24,6 +25,9 @@ TEST(Harness, ARunThatDoesNotGoAsScriptedFailsTheTest) {
          "stopped after 1 of 5 frames"},
         {"an end expected but the game plays on",
          [](const GameFolder&, GameRun& game) { game.expect_end(); }, true, "did not"},
+        {"a quiet end with exit code 0 while Escape is up",
+         [](const GameFolder&, GameRun& game) { game.at(1, [] { kit::end_program(); }); }, true,
+         "it ended after 2 frames with exit code 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

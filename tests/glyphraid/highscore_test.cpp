@@ -10,8 +10,11 @@
 #include <fstream>
 
 #include "game_run.h"
+#include "kit/keys.h"
 #include "kit/stream.h"
 #include "unprivileged.h"
+
+namespace hl = kit::headless;
 
 namespace {
 
@@ -24,7 +27,7 @@ kit::headless::RunResult play_and_end(const GameFolder& folder, int final_points
         if (highscore_at_start) *highscore_at_start = highscore;
         points = final_points;
     });
-    game.hold(2, key_escape, 1);
+    hl::hold(2, kit::KEY_ESCAPE, 1);
     return game.run(10);
 }
 
@@ -73,7 +76,7 @@ TEST(Highscore, NegativeStoredScoreIsBeatenByZero) {
         EXPECT_TRUE(shows_boxed_text(
             frame_pixels(), "Bravo!  Mit 0 Punkten hast du einen neuen Highscore!", 272, 350));
     });
-    game.tap(3, key_enter);
+    hl::tap(3, kit::KEY_ENTER);
     game.at(3, [] { EXPECT_EQ(highscore, 0); });
     auto result = game.run(4);
     EXPECT_EQ(result.frames, 4);
@@ -176,7 +179,7 @@ TEST(Highscore, ABetterScoreSavedMeanwhileByAnotherCopyIsKept) {
             points = c.points;
             folder.write(".HS", c.written_meanwhile);
         });
-        game.hold(2, key_escape, 1);
+        hl::hold(2, kit::KEY_ESCAPE, 1);
         auto result = game.run(10);
         EXPECT_TRUE(result.ended);
         EXPECT_EQ(folder.read(".HS"), c.after);

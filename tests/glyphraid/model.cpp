@@ -108,36 +108,33 @@ std::vector<std::string> lines(const std::string& bytes) {
 }
 
 kit::Image art(const std::string& bytes, Rgb start) {
-    // Drawn on a cleared black window: a background cell behind every character but a space,
-    // the glyph one pixel above the cell's top, each line's colour 19/20 of the one above.
-    Picture screen(1008, 710, {0, 0, 0});
+    // Drawn on a cleared black picture as large as the image: a background cell behind every
+    // character but a space, the glyph one pixel above the cell's top, each line's colour 19/20
+    // of the one above.
+    const std::vector<std::string> rows = lines(bytes);
+    int width = 0;
+    for (const std::string& line : rows) width = std::max(width, static_cast<int>(line.size()));
+    int height = static_cast<int>(rows.size());
+    width += width % 2;
+    height += height % 2;
+    Picture picture(width * 8, height * 10, {0, 0, 0});
     Rgb colour = start;
-    int width = 0, row = 0;
-    for (const std::string& line : lines(bytes)) {
-        width = std::max(width, static_cast<int>(line.size()));
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const std::string& line = rows[static_cast<size_t>(row)];
         for (int i = 0; i < static_cast<int>(line.size()); ++i) {
             if (line[i] == ' ') continue;
-            screen.fill(i * 8, row * 10, 8, 10, {0, 0, 24});
-            screen.text(std::string(1, line[i]), i * 8, row * 10 - 1, colour);
+            picture.fill(i * 8, row * 10, 8, 10, {0, 0, 24});
+            picture.text(std::string(1, line[i]), i * 8, row * 10 - 1, colour);
         }
-        ++row;
         colour = {colour.r * 19 / 20, colour.g * 19 / 20, colour.b * 19 / 20};
     }
-    width += width % 2;
-    row += row % 2;
     kit::Image image;
-    image.width = width * 8;
-    image.height = row * 10;
+    image.width = picture.width;
+    image.height = picture.height;
     image.handle_x = image.width / 2;
     image.handle_y = image.height / 2;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            uint32_t p = x < screen.width && y < screen.height
-                             ? screen.pixels[static_cast<size_t>(y) * screen.width + x]
-                             : 0xFF000000u;
-            image.pixels.push_back((p & 0xFFFFFFu) ? p : 0);  // pure black is transparent
-        }
-    }
+    for (uint32_t p : picture.pixels)
+        image.pixels.push_back((p & 0xFFFFFFu) ? p : 0);  // pure black is transparent
     return image;
 }
 

@@ -51,7 +51,8 @@ class Picture {
 // The lines of a text file as the kit's line reader gives them.
 std::vector<std::string> lines(const std::string& bytes);
 
-// The image art_image must make of an art file's bytes with the given colour for its first line.
+// The image art_image must make of an art file's bytes with the given colour for its first line,
+// the whole picture drawn, with no limit to its size.
 kit::Image art(const std::string& bytes, Rgb start);
 
 // Compares pixels (a frame, or an image's pixels) with the picture in its rows y0 to y1 - 1;

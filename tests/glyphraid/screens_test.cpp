@@ -1,9 +1,12 @@
 // The frame loop: score line, game-over texts, restart, pause, music and the star fields.
 #include "game_run.h"
-#include "model.h"
 #include "kit/clock.h"
+#include "kit/keys.h"
 #include "kit/random.h"
 #include "kit/text.h"
+#include "model.h"
+
+namespace hl = kit::headless;
 
 namespace {
 
@@ -74,9 +77,9 @@ TEST(GameOver, EnterRestartsAFreshGame) {
         bullets[7] = TBullet::build(-100, 30);
     });
     game.at(2, crash_next_frame);
-    game.tap(3, key_enter);  // in the frame of the crash
+    hl::tap(3, kit::KEY_ENTER);  // in the frame of the crash
     game.at(4, [] { EXPECT_EQ(game_over, 1); });
-    game.tap(5, key_enter);
+    hl::tap(5, kit::KEY_ENTER);
     kit::Channel music_channel = 0;
     game.at(5, [&] {
         music_channel = music;
@@ -120,9 +123,9 @@ TEST(Pause, DrawsTheGridOverTheLastFrameAndWaitsForAKey) {
             before = frame_pixels();
             music_channel = music;
         });
-        game.hold(3, key_w, 1);  // tested right after the present of frame 2
+        hl::hold(3, kit::KEY_W, 1);  // tested right after the present of frame 2
         game.at(3, [&] { paused = frame_pixels(); });
-        game.tap(6, 'A');
+        hl::tap(6, kit::KEY_A);
         auto result = game.run(7);
         EXPECT_EQ(result.frames, 7) << "a key ends the pause";
         ASSERT_FALSE(before.empty());
@@ -189,7 +192,7 @@ TEST(Clock, PastTwoToTheThirtyFirstEverythingStillMoves) {
             for (int i = 0; i <= last_enemy; ++i) EXPECT_EQ(enemies[i]->row, rows[i] + 1) << i;
             park_enemies();
         });
-        game.hold(2, key_space, 1);
+        hl::hold(2, kit::KEY_SPACE, 1);
         game.at(3, [] {
             ASSERT_TRUE(bullets[0]);
             EXPECT_EQ(bullets[0]->row, 52 - 4 - 2);
@@ -245,7 +248,7 @@ TEST(GameOver, RestartPlacesEachEnemyFromTheGenerator) {
         // Nothing draws a number between here and the restart, in the next frame.
         random.emplace(static_cast<uint32_t>(kit::random_state()));
     });
-    game.tap(3, key_enter);
+    hl::tap(3, kit::KEY_ENTER);
     game.at(3, [&] {
         ASSERT_EQ(game_over, 0);
         ASSERT_TRUE(random);
@@ -262,14 +265,14 @@ TEST(GameOver, RestartPlacesEachEnemyFromTheGenerator) {
 // Escape and W act while held after a frame: a press and release between two frames does
 // nothing.
 TEST(Keys, EscapeAndWTappedBetweenFramesDoNothing) {
-    for (int key : {key_escape, key_w}) {
+    for (int key : {kit::KEY_ESCAPE, kit::KEY_W}) {
         SCOPED_TRACE(key);
         GameFolder folder;
         GameRun game(folder);
         game.at(1, park_enemies);
         kit::Channel music_channel = 0;
         game.at(2, [&] { music_channel = music; });
-        game.tap(3, key);
+        hl::tap(3, key);
         auto result = game.run(6);
         EXPECT_FALSE(result.ended);
         EXPECT_EQ(result.frames, 6);

@@ -2,8 +2,11 @@
 #include <cmath>
 
 #include "game_run.h"
-#include "model.h"
 #include "kit/clock.h"
+#include "kit/keys.h"
+#include "model.h"
+
+namespace hl = kit::headless;
 
 namespace {
 
@@ -27,19 +30,19 @@ TEST(Ship, MovesOneCellPerFrameStopsAtTheEdgesWithoutFlame) {
         bool flame;
     };
     const Case cases[] = {
-        {"left wins over right", {key_left, key_right}, 62, 52, 61, 52, true},
-        {"up wins over down", {key_up, key_down}, 62, 52, 62, 51, true},
-        {"diagonal", {key_right, key_down}, 62, 40, 63, 41, true},
-        {"left edge", {key_left}, 0, 52, 0, 52, false},
-        {"right edge", {key_right}, 126, 52, 126, 52, false},
-        {"top edge", {key_up}, 62, 0, 62, 0, false},
-        {"bottom edge", {key_down}, 62, 71, 62, 71, false},
+        {"left wins over right", {kit::KEY_LEFT, kit::KEY_RIGHT}, 62, 52, 61, 52, true},
+        {"up wins over down", {kit::KEY_UP, kit::KEY_DOWN}, 62, 52, 62, 51, true},
+        {"diagonal", {kit::KEY_RIGHT, kit::KEY_DOWN}, 62, 40, 63, 41, true},
+        {"left edge", {kit::KEY_LEFT}, 0, 52, 0, 52, false},
+        {"right edge", {kit::KEY_RIGHT}, 126, 52, 126, 52, false},
+        {"top edge", {kit::KEY_UP}, 62, 0, 62, 0, false},
+        {"bottom edge", {kit::KEY_DOWN}, 62, 71, 62, 71, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameFolder folder;
         GameRun game(folder);
-        for (int key : c.keys) game.hold(2, key, 1);
+        for (int key : c.keys) hl::hold(2, key, 1);
         game.at(1, [&] {
             park_enemies();
             ship_column = c.column;
@@ -60,7 +63,7 @@ TEST(Volley, SpaceHeldFiresEverySeventhFrame) {
     GameFolder folder;
     GameRun game(folder);
     game.at(1, park_enemies);
-    game.hold(2, key_space, 22);
+    hl::hold(2, kit::KEY_SPACE, 22);
     game.run(25);
     std::vector<int> frames;
     for (const auto& e : plays_of("s/1.ogg")) frames.push_back(e.frame);
@@ -76,7 +79,7 @@ TEST(Volley, PanFollowsTheShipsColumn) {
             park_enemies();
             ship_column = column;
         });
-        game.hold(2, key_space, 1);
+        hl::hold(2, kit::KEY_SPACE, 1);
         game.run(3);
         auto shots = plays_of("s/1.ogg");
         ASSERT_EQ(shots.size(), 1u);
@@ -111,7 +114,7 @@ TEST(Volley, FillsTheFirstFreeSlotAndTheOneAfterIt) {
             for (int i : c.taken) bullets[i] = TBullet::build(-100, 30);
             before = bullets;
         });
-        game.hold(2, key_space, 1);
+        hl::hold(2, kit::KEY_SPACE, 1);
         game.at(2, [&] {
             for (int i = 0; i < bullet_slots; ++i) {
                 SCOPED_TRACE(i);
@@ -180,7 +183,7 @@ TEST(Bullet, OneVolleyHitsNeighbouringLanesAndLeavesAtTheTop) {
         place_enemy(5, 20, 1);  // lane 57
         place_enemy(6, 20, 2);  // lane 67
     });
-    game.hold(2, key_space, 1);
+    hl::hold(2, kit::KEY_SPACE, 1);
     game.at(8, [] {
         EXPECT_EQ(points, 40);
         EXPECT_EQ(enemies[5]->dead, 1);
@@ -206,10 +209,10 @@ TEST(Flames, ShipFlamesStandInALineOppositeTheMove) {
         std::array<std::pair<int, int>, 4> cells;  // of shades 0 (brightest) to 3
     };
     const Case cases[] = {
-        {"up: below the ship", key_up, {{{40, 35}, {40, 36}, {40, 37}, {40, 34}}}},
-        {"left: behind it", key_left, {{{49, 31}, {50, 31}, {51, 31}, {48, 31}}}},
-        {"right: behind it", key_right, {{{31, 31}, {30, 31}, {29, 31}, {32, 31}}}},
-        {"down: above it", key_down, {{{40, 23}, {40, 22}, {40, 21}, {40, 24}}}},
+        {"up: below the ship", kit::KEY_UP, {{{40, 35}, {40, 36}, {40, 37}, {40, 34}}}},
+        {"left: behind it", kit::KEY_LEFT, {{{49, 31}, {50, 31}, {51, 31}, {48, 31}}}},
+        {"right: behind it", kit::KEY_RIGHT, {{{31, 31}, {30, 31}, {29, 31}, {32, 31}}}},
+        {"down: above it", kit::KEY_DOWN, {{{40, 23}, {40, 22}, {40, 21}, {40, 24}}}},
     };
     GameFolder folder;
     GameRun game(folder);
@@ -225,7 +228,7 @@ TEST(Flames, ShipFlamesStandInALineOppositeTheMove) {
             flame_phase = 1;
             flame_time = kit::millisecs();  // the phase does not step in the next frame
         });
-        game.hold(2 + i, c.key, 1);
+        hl::hold(2 + i, c.key, 1);
         game.at(2 + i, [&c] {
             SCOPED_TRACE(c.what);
             model::Picture want(1008, 710, {0, 0, 24});

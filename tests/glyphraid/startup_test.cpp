@@ -1,8 +1,16 @@
-// Start-up: the window, the first enemies, the title screen and what a missing file does.
+// Start-up: the window, the first enemies, the title screen, and what a file that is missing or
+// cannot be read does.
 #include "game_run.h"
-#include "model.h"
+#include "kit/app.h"
 #include "kit/draw.h"
+#include "kit/keys.h"
 #include "kit/window.h"
+#include "model.h"
+#include "odd_files.h"
+#include "ogg_bytes.h"
+#include "unprivileged.h"
+
+namespace hl = kit::headless;
 
 TEST(StartUp, OpensTheWindowAndBuildsTheEnemiesInTheirLanes) {
     GameFolder folder;
@@ -31,7 +39,7 @@ TEST(StartUp, OpensTheWindowAndBuildsTheEnemiesInTheirLanes) {
 TEST(StartUp, TheShippedDataLoadsAndPlays) {
     GameFolder folder(true);
     GameRun game(folder);
-    game.hold(2, key_space, 1);
+    hl::hold(2, kit::KEY_SPACE, 1);
     auto result = game.run(5);
     EXPECT_FALSE(result.ended) << result.message;
     EXPECT_EQ(result.frames, 5);
@@ -95,11 +103,12 @@ TEST(TitleScreen, EnterDuringLoadingStartsAtOnceOtherwiseAnyKey) {
     struct Case {
         int frame, key, first_play_frame;
     };
-    for (Case c : {Case{1, key_enter, 1}, Case{5, key_space, 5}, Case{3, key_w, 3}}) {
+    for (Case c :
+         {Case{1, kit::KEY_ENTER, 1}, Case{5, kit::KEY_SPACE, 5}, Case{3, kit::KEY_W, 3}}) {
         SCOPED_TRACE(c.key);
         GameFolder folder;
         GameRun game(folder);
-        game.tap(c.frame, c.key);
+        hl::tap(c.frame, c.key);
         game.run(c.frame + 2, false);
         auto music = plays_of("s/0.ogg");
         ASSERT_FALSE(music.empty());
@@ -127,6 +136,64 @@ TEST(StartUp, AMissingOrBrokenFileStopsWithItsName) {
     auto result = game.run(5);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.message.find("s/1.ogg"), std::string::npos) << result.message;
+}
+
+// Whatever stands in the place of an art or sound file, the start neither waits nor reads
+// without end: it stops with the file's name and the cause (a missing file's message stays as it
+// was). Each case runs as a player without special rights, so that modes bind, in a child that an
+// alarm ends should the start wait.
+TEST(StartUp, AnArtOrSoundFileThatCannotBeReadStopsNamingTheCause) {
+    using odd_files::Kind;
+    const struct {
+        Kind kind;
+        const char* cause;
+    } cases[] = {
+        {Kind::Missing, ""},
+        {Kind::Pipe, ": not a regular file"},
+        {Kind::LinkToZeros, ": not a regular file"},
+        {Kind::Folder, ": not a regular file"},
+        {Kind::TooLarge, ": too large"},
+        {Kind::NotReadable, ": permission denied"},
+        {Kind::LinkLoop, ": too many levels of symbolic links"},
+    };
+    const struct {
+        const char* file;
+        const char* message;
+    } files[] = {
+        {"t/s", "Glyphraid cannot read its art file t/s"},
+        {"s/3.ogg", "Glyphraid cannot load its sound file s/3.ogg"},
+    };
+    for (const auto& f : files) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(f.file) + c.cause);
+            GameFolder folder;
+            std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
+            ASSERT_TRUE(odd_files::put((folder.path() / f.file).string(), c.kind));
+            auto seen = run_unprivileged([&] {
+                alarm(10);
+                hl::clear_script();
+                hl::RunOptions options;
+                options.folder = folder.path().string();
+                options.max_frames = 5;
+                auto result = hl::run(game_main, options);
+                return std::to_string(result.exit_code) + ": " + result.message;
+            });
+            EXPECT_EQ(seen, "1: " + std::string(f.message) + c.cause);
+        }
+    }
+}
+
+// A sound refused for its length says so. The game-over sound's last page here claims 100 M
+// frames, more than the kit keeps, and it is refused before it is decoded.
+TEST(StartUp, ASoundTooLongStopsSayingSo) {
+    GameFolder folder;
+    folder.write("s/3.ogg", ogg_bytes::with_length(folder.read("s/3.ogg").value(), 100000000));
+    GameRun game(folder);
+    game.expect_end();
+    auto result = game.run(5);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.message,
+              "Glyphraid cannot load its sound file s/3.ogg: too long: over 64 M samples");
 }
 
 // The generator is seeded with the clock; the four star fields take the first numbers, one cell

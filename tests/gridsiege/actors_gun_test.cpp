@@ -3,16 +3,14 @@
 #include <map>
 
 #include "actors/gun.h"
-#include "actors_helpers.h"
 #include "gs_helpers.h"
 
 namespace {
 
-using actorstest::ActorsTest;
-using actorstest::insession;
-using actorstest::particles;
-using actorstest::played;
-using actorstest::row;
+using gs::ActorsTest;
+using gs::grid_row;
+using gs::particles;
+using gs::slots_played;
 
 using GunTest = ActorsTest;
 
@@ -113,7 +111,7 @@ TEST_F(GunTest, StraightShotsSoundTwoAndSlantedOnesOne) {
     setslots("ARX__");
     ammo = 10;
     insession([] { fire(); });
-    EXPECT_EQ(played(), (std::vector<int>{2, 1, 1, 1, 1}));
+    EXPECT_EQ(slots_played(), (std::vector<int>{2, 1, 1, 1, 1}));
 }
 
 // One regeneration step comes with every 101st drawgun call: 0..4 shield (at most 100),
@@ -190,7 +188,7 @@ TEST_F(GunTest, MovingGunThrowsDustBackwards) {
         ticles.clear();
         px = 30;
         drawgun(d);
-        EXPECT_EQ(row(36, px + d + 1, px + d + 3), "~~~");
+        EXPECT_EQ(grid_row(36, px + d + 1, px + d + 3), "~~~");
         auto dust = particles(".");
         ASSERT_EQ(dust.size(), 1u);
         EXPECT_EQ(dust[0]->x, px + d + 4);
@@ -210,8 +208,8 @@ TEST_F(GunTest, StandingGunShowsArtTreadsAndSlotLetters) {
     setslots("ARX_R");
     px = 10;
     drawgun(0);
-    EXPECT_EQ(row(34, 11, 13), "111");
-    EXPECT_EQ(row(36, 11, 19), "=====3333");  // treads over the gun's last row
+    EXPECT_EQ(grid_row(34, 11, 13), "111");
+    EXPECT_EQ(grid_row(36, 11, 19), "=====3333");  // treads over the gun's last row
     EXPECT_EQ(gridch[15][34], "A");
     EXPECT_EQ(gridch[16][34], "R");
     EXPECT_EQ(gridch[14][34], "X");
@@ -230,7 +228,7 @@ TEST_F(GunTest, BarsShowOneMarkPerStartedTen) {
         life = value;
         shield = value;
         drawhud();
-        std::string lifebar = row(0, 8, 18), shieldbar = row(0, 28, 38);
+        std::string lifebar = grid_row(0, 8, 18), shieldbar = grid_row(0, 28, 38);
         EXPECT_EQ(lifebar, std::string(marks, '#') + std::string(11 - marks, ' '));
         EXPECT_EQ(shieldbar, lifebar);
     }
@@ -239,10 +237,10 @@ TEST_F(GunTest, BarsShowOneMarkPerStartedTen) {
 TEST_F(GunTest, StatusLinesShowTheValues) {
     ammo = 123, dash = 45, score = 9876, wave = 12;
     drawhud();
-    EXPECT_EQ(row(37, 8, 10), "123");
-    EXPECT_EQ(row(37, 58, 60), "45%");
-    EXPECT_EQ(row(0, 44, 47), "9876");
-    EXPECT_EQ(row(0, 59, 60), "12");
+    EXPECT_EQ(grid_row(37, 8, 10), "123");
+    EXPECT_EQ(grid_row(37, 58, 60), "45%");
+    EXPECT_EQ(grid_row(0, 44, 47), "9876");
+    EXPECT_EQ(grid_row(0, 59, 60), "12");
 }
 
 }  // namespace

@@ -4,16 +4,14 @@
 #include <set>
 
 #include "actors/impact.h"
-#include "actors_helpers.h"
 #include "gs_helpers.h"
 
 namespace {
 
-using actorstest::ActorsTest;
-using actorstest::alive;
-using actorstest::insession;
-using actorstest::particles;
-using actorstest::played;
+using gs::ActorsTest;
+using gs::alive;
+using gs::particles;
+using gs::slots_played;
 
 const std::string kSolid = "########";
 const std::string kClear = "\xAF";
@@ -117,7 +115,7 @@ TEST_F(ImpactTest, KillRemovesTheMonsterWithShakeFlashSoundAndScore) {
     EXPECT_EQ(score, 5 + 75);
     EXPECT_EQ(shake, 4);
     EXPECT_EQ(flash[0], 119);  // row 19, the kill, after row 15, the hit
-    EXPECT_EQ(played(), std::vector<int>{5});
+    EXPECT_EQ(slots_played(), std::vector<int>{5});
 }
 
 TEST_F(ImpactTest, HitWithoutKillFlashesRow15Silently) {
@@ -128,7 +126,7 @@ TEST_F(ImpactTest, HitWithoutKillFlashesRow15Silently) {
     });
     EXPECT_EQ(flash[0], 115);
     EXPECT_EQ(shake, 0);
-    EXPECT_TRUE(played().empty());
+    EXPECT_TRUE(slots_played().empty());
 }
 
 // The drop is chosen by n = trunc(U(0, 200)), drawn after the hit's flash (three draws) and
@@ -182,7 +180,7 @@ TEST_F(ImpactTest, DyingMonsterDropsByTheTable) {
 }
 
 TEST_F(ImpactTest, KillingTheLastMonsterStartsTheNextWaveNextFrame) {
-    for (int i = 0; i < 8; ++i) txt[actorstest::kArt + i] = kSolid;
+    for (int i = 0; i < 8; ++i) txt[gs::kArt + i] = kSolid;
     waves[1] = "000020021005006000000000100000000001";
     waves[2] = "001020021005006000000050100000000001";
     nextwave();
@@ -220,10 +218,10 @@ TEST_F(ImpactTest, ShieldHitRepaintsTheShieldAndThrowsDebris) {
         auto t = shotat(px + 2.5f, 34.5f, 0.3f);
         impact(*t, 1);
     });
-    EXPECT_EQ(played(), std::vector<int>{7});
+    EXPECT_EQ(slots_played(), std::vector<int>{7});
     EXPECT_EQ(shake, 4);
     EXPECT_EQ(flash[0], 109);
-    EXPECT_EQ(actorstest::row(33, px - 2, px + 9), "   ***** ***");
+    EXPECT_EQ(gs::grid_row(33, px - 2, px + 9), "   ***** ***");
     EXPECT_EQ(gridch[px - 2][35], "*");
     // Four debris particles rising, each showing its direction of flight.
     auto debris = ticles.to_vector();
@@ -322,7 +320,7 @@ TEST_F(ImpactTest, LifeHitWhileTheShieldIsDown) {
     EXPECT_EQ(gameover, 0);
     EXPECT_EQ(shake, 10);
     EXPECT_EQ(flash[0], 101);
-    EXPECT_EQ(played(), std::vector<int>{5});
+    EXPECT_EQ(slots_played(), std::vector<int>{5});
     EXPECT_EQ(particles("*").size(), 21u);
     std::string s = slotstext();
     EXPECT_EQ(std::count(s.begin(), s.end(), '_'), 1);
@@ -471,7 +469,7 @@ TEST_F(ImpactTest, PickupEffects) {
         EXPECT_EQ(life, c.life);
         EXPECT_EQ(shield, c.shield);
         EXPECT_EQ(score, 100);
-        EXPECT_EQ(played(), std::vector<int>{3});
+        EXPECT_EQ(slots_played(), std::vector<int>{3});
     }
 }
 

@@ -1,17 +1,15 @@
 // Monsters and waves: reading a wave line, the wave order, moving, bouncing, painting, firing.
 #include <cmath>
 
-#include "actors_helpers.h"
 #include "gs_helpers.h"
 
 namespace {
 
-using actorstest::ActorsTest;
-using actorstest::insession;
-using actorstest::kArt;
-using actorstest::particles;
-using actorstest::played;
-using actorstest::row;
+using gs::ActorsTest;
+using gs::grid_row;
+using gs::kArt;
+using gs::particles;
+using gs::slots_played;
 
 const std::string kClear = "\xAF";
 
@@ -187,8 +185,8 @@ TEST_F(MonTest, MoveAndPaint) {
     EXPECT_NE(m->xd, 0.0f);
     EXPECT_LE(std::abs(m->xd), 0.01f);
     // Row i at column trunc(x - 4) + 1 on, row trunc(y + i); "¯" leaves its cell alone.
-    EXPECT_EQ(row(5, 17, 20), "ABqD");
-    EXPECT_EQ(row(6, 17, 19), "xyz");
+    EXPECT_EQ(grid_row(5, 17, 20), "ABqD");
+    EXPECT_EQ(grid_row(6, 17, 19), "xyz");
     EXPECT_EQ(gridcol[17][6][0], 77);
     EXPECT_EQ(grida[17][5][0], 1.0f);
     EXPECT_EQ(grida[17][5][1], 1.0f);  // lasts the frame it was painted in
@@ -232,7 +230,7 @@ TEST_F(MonTest, FiresFromEveryBarrelInTheFirstNineColumns) {
         EXPECT_EQ(s[i]->col, 42);
         EXPECT_EQ(gridch[int(want[i].x) + 1][int(want[i].y)], "*");  // muzzle flash on the V
     }
-    EXPECT_EQ(played(), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(slots_played(), (std::vector<int>{2, 2, 2}));
 }
 
 TEST_F(MonTest, AggressionIsTheChanceToFireInTenThousandths) {

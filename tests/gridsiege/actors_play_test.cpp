@@ -15,12 +15,6 @@ using kit::headless::press;
 using kit::headless::release;
 using kit::headless::tap;
 
-std::string gridrow(int r, int c0, int c1) {
-    std::string s;
-    for (int c = c0; c <= c1; ++c) s += gridch[c][r];
-    return s;
-}
-
 class PlayTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -130,7 +124,7 @@ TEST_F(PlayTest, LifeHitToZeroEndsTheGameAfterItsFrame) {
              std::vector<int> six = gs::plays_of(6);
              ASSERT_FALSE(six.empty());
              EXPECT_EQ(six.back(), 5);  // the result screen starts
-             EXPECT_EQ(gridrow(18, 21, 21), "1");
+             EXPECT_EQ(gs::grid_row(18, 21, 21), "1");
          }},
     });
 }
@@ -146,7 +140,7 @@ TEST_F(PlayTest, ResultScreenStillCountsScore) {
         {4,
          [] {
              EXPECT_EQ(score, 1334);
-             EXPECT_EQ(gridrow(17, 21, 24), "1334");
+             EXPECT_EQ(gs::grid_row(17, 21, 24), "1334");
              EXPECT_EQ(gs::plays_of(3), std::vector<int>{4});
          }},
     });

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "gs_helpers.h"
 #include "gridsiege_check/check.h"
+#include "gs_helpers.h"
 
 namespace {
 
@@ -96,6 +96,75 @@ TEST(CheckData, EachMistakeIsReportedWithItsLine) {
         std::string report = all(check(f));
         EXPECT_NE(report.find(c.report), std::string::npos) << report;
     }
+}
+
+// Only the lines about spawn positions.
+std::vector<std::string> spawn_reports(const Files& f) {
+    std::vector<std::string> out;
+    for (const std::string& line : check(f))
+        if (line.find("out of reach") != std::string::npos) out.push_back(line);
+    return out;
+}
+
+// Shots fly in columns 1..61 and rows 1..36 and hit a monster within 4 columns of its x and
+// within the 8 rows from its top y, so a monster can be hit only while -3 < x < 65 and
+// -7 < y < 36. One starting beyond that turns back every frame and comes no further in than
+// its first move, at most its speed spread; x = U(low, high) takes low but never high.
+TEST(CheckData, SpawnsOutOfReachOfTheShotsAreNamedByField) {
+    struct Case {
+        const char* what;
+        std::string x, y;    // x low and high, y low and high: six characters each
+        std::string xd, yd;  // sideways and vertical speed spread
+        std::vector<std::string> reports;
+    };
+    auto off = [](const std::string& field, const std::string& bounds) {
+        return "m.txt:6: wave 5: " + field +
+               " starts monsters out of reach of every shot (the start must lie above " + bounds +
+               "): there they turn back every frame, and the wave never ends";
+    };
+    const Case cases[] = {
+        {"inside", "010020", "003005", "000", "000", {}},
+        {"low above high", "050003", "012002", "000", "000", {}},
+        {"x high 70", "010070", "003005", "000", "000", {off("x high 70", "-3 and below 65")}},
+        {"x at 999",
+         "999999",
+         "003005",
+         "000",
+         "000",
+         {off("x low 999", "-3 and below 65"), off("x high 999", "-3 and below 65")}},
+        {"x high 65 is never taken", "010065", "003005", "000", "000", {}},
+        {"x high 66", "010066", "003005", "000", "000", {off("x high 66", "-3 and below 65")}},
+        {"x of exactly 65",
+         "065065",
+         "003005",
+         "000",
+         "000",
+         {off("x low 65", "-3 and below 65"), off("x high 65", "-3 and below 65")}},
+        {"x low -3", "-03010", "003005", "000", "000", {off("x low -3", "-3 and below 65")}},
+        {"x low -2", "-02010", "003005", "000", "000", {}},
+        {"the first move brings it in", "068068", "003005", "500", "000", {}},
+        {"a negative spread moves as far",
+         "069069",
+         "003005",
+         "-50",
+         "000",
+         {off("x low 69", "-3.5 and below 65.5"), off("x high 69", "-3.5 and below 65.5")}},
+        {"y high 40", "010020", "003040", "000", "000", {off("y high 40", "-7 and below 36")}},
+        {"y up to 36", "010020", "035036", "000", "000", {}},
+        {"y low -7", "010020", "-07002", "000", "000", {off("y low -7", "-7 and below 36")}},
+        {"y low -7, spread 1", "010020", "-07002", "000", "100", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files f;
+        f.m[5].replace(3, 12, c.x + c.y);
+        f.m[5].replace(15, 6, c.xd + c.yd);
+        EXPECT_EQ(spawn_reports(f), c.reports);
+    }
+    // A wave of no monster places nothing.
+    Files f;
+    f.m[5].replace(0, 9, "-01999999");
+    EXPECT_EQ(spawn_reports(f), std::vector<std::string>{});
 }
 
 TEST(CheckData, MissingFilesAreNamed) {

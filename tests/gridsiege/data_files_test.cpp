@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "gs_helpers.h"
 
@@ -118,6 +119,29 @@ TEST_F(DataFiles, WaveTableReadsExactly100LinesUnchanged) {
     readwaves(file("m.txt", "only\n"));
     EXPECT_EQ(waves[0], "only");
     EXPECT_EQ(waves[1], "");
+}
+
+// A line of megabytes reads as a line of usual length: the text keeps its first 63 characters
+// and its palette row the last three, a palette line its first 21, a wave line its first 36; and
+// the next line is read from its own start.
+TEST_F(DataFiles, OverlongLinesKeepWhatTheTablesUse) {
+    const std::string filler(4 << 20, '9');
+    const std::string text(63, 'T');
+    readtexts(file("l.txt", text + filler + "016\nnext 007\n"));
+    EXPECT_EQ(txt[0], text);
+    EXPECT_EQ(txtcol[0], 16);
+    EXPECT_EQ(txt[1], "next 007");
+    EXPECT_EQ(txtcol[1], 7);
+
+    readpalette(file("c.txt", "005001002003004005006" + filler + "\n006255\n"));
+    EXPECT_EQ((std::vector<int>(pal[5], pal[5] + 6)), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(pal[6][0], 255);
+
+    const std::string wave = "001010020003005000000000100050030196";
+    readwaves(file("m.txt", "\n" + wave + filler + "\n" + wave + "\n"));
+    EXPECT_EQ(waves[1], wave);
+    EXPECT_EQ(waves[2], wave);
+    EXPECT_EQ(waves[3], "");
 }
 
 TEST_F(DataFiles, CrLfReadsLikeLf) {

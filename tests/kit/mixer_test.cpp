@@ -15,7 +15,7 @@
 #include "kit/audio.h"
 #include "kit/headless.h"
 #include "kit/window.h"
-#include "wav_bytes.h"
+#include "sound_bytes.h"
 
 namespace {
 
@@ -293,17 +293,7 @@ std::string sine_wav(double hz, int rate, int frames) {
     std::vector<int16_t> samples;
     for (int i = 0; i < frames; ++i)
         samples.push_back(int16_t(16000 * std::sin(2 * M_PI * hz * i / rate)));
-    return wav_bytes::pcm16(1, uint32_t(rate), samples);
-}
-
-int crossings(const kit::Pcm& pcm, int channel) {
-    int count = 0;
-    for (size_t f = 1; f < pcm.frames(); ++f) {
-        int16_t a = pcm.samples[(f - 1) * size_t(pcm.channels) + size_t(channel)];
-        int16_t b = pcm.samples[f * size_t(pcm.channels) + size_t(channel)];
-        if ((a < 0) != (b < 0)) ++count;
-    }
-    return count;
+    return sound_bytes::pcm16(1, uint32_t(rate), samples);
 }
 
 class Sounds : public testing::Test {
@@ -336,9 +326,9 @@ TEST_F(Sounds, AnyRateIsConvertedOnceToTheDevicePitch) {
         ASSERT_TRUE(sound);
         EXPECT_EQ(sound->device.rate, 44100);
         EXPECT_EQ(sound->device.channels, 2);
-        EXPECT_NEAR(double(sound->device.frames()), 22050, 50);  // still half a second
-        EXPECT_NEAR(crossings(sound->device, 0), 1000, 10);      // still 1000 Hz
-        EXPECT_NEAR(crossings(sound->device, 1), 1000, 10);
+        EXPECT_NEAR(double(sound->device.frames()), 22050, 50);           // still half a second
+        EXPECT_NEAR(sound_bytes::crossings(sound->device, 0), 1000, 10);  // still 1000 Hz
+        EXPECT_NEAR(sound_bytes::crossings(sound->device, 1), 1000, 10);
     }
 }
 

@@ -3,11 +3,15 @@
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 
 #include "kit/audio.h"
+#include "kit/stream.h"
+#include "ogg_bytes.h"
+#include "sound_bytes.h"
 
 namespace {
 
@@ -79,17 +83,6 @@ std::function<float(int, int)> tone(double hz, int rate, int loud_channel = -1) 
     };
 }
 
-// Sign changes of one channel, a rough measure of pitch.
-int crossings(const kit::Pcm& pcm, int channel) {
-    int count = 0;
-    for (size_t f = 1; f < pcm.frames(); ++f) {
-        int16_t a = pcm.samples[(f - 1) * size_t(pcm.channels) + size_t(channel)];
-        int16_t b = pcm.samples[f * size_t(pcm.channels) + size_t(channel)];
-        if ((a < 0) != (b < 0)) ++count;
-    }
-    return count;
-}
-
 double loudness(const kit::Pcm& pcm, int channel) {
     double sum = 0;
     for (size_t f = 0; f < pcm.frames(); ++f)
@@ -103,7 +96,7 @@ TEST(Ogg, MonoDecodesInFullAtItsOwnRateAndPitch) {
     EXPECT_EQ(pcm->channels, 1);
     EXPECT_EQ(pcm->rate, 22050);
     EXPECT_EQ(pcm->frames(), 22050u);
-    EXPECT_NEAR(crossings(*pcm, 0), 880, 8);
+    EXPECT_NEAR(sound_bytes::crossings(*pcm, 0), 880, 8);
     EXPECT_NEAR(loudness(*pcm, 0), 0.5 * 32767 * 2 / M_PI, 1000);
 }
 
@@ -112,7 +105,7 @@ TEST(Ogg, StereoKeepsItsChannelsApart) {
     ASSERT_TRUE(pcm);
     EXPECT_EQ(pcm->channels, 2);
     EXPECT_EQ(pcm->frames(), 11025u);
-    EXPECT_NEAR(crossings(*pcm, 0), 500, 6);
+    EXPECT_NEAR(sound_bytes::crossings(*pcm, 0), 500, 6);
     EXPECT_GT(loudness(*pcm, 0), 20 * loudness(*pcm, 1) + 1000);
 }
 
@@ -152,6 +145,47 @@ TEST(Ogg, TruncatedAndCorruptedFilesAreSafe) {
             EXPECT_EQ(pcm->channels, 2);
         }
     }
+}
+
+// A sound is refused for a rate no real sound has, or for a length over the limit that its last
+// page gives, before anything is decoded; the refusal says which. The same file with its own
+// header still loads, so the changed bytes alone make the difference.
+TEST(Ogg, RefusedForRateOrLengthSayingWhy) {
+    const std::string good = encode(1, 8000, 4000, tone(300, 8000));
+    // The length runs from the first audio page to the last: it takes a file of several.
+    const std::string pages = encode(1, 8000, 80000, tone(300, 8000));
+    ASSERT_GE(ogg_bytes::pages(pages).size(), 4u);  // two of headers, then audio
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string why;
+    } cases[] = {
+        {"as encoded", ogg_bytes::with_rate(good, 8000), ""},
+        {"1 Hz", ogg_bytes::with_rate(good, 1), "sample rate 1 Hz is outside 4000 to 192000 Hz"},
+        {"3999 Hz", ogg_bytes::with_rate(good, 3999),
+         "sample rate 3999 Hz is outside 4000 to 192000 Hz"},
+        {"384 kHz", ogg_bytes::with_rate(good, 384000),
+         "sample rate 384000 Hz is outside 4000 to 192000 Hz"},
+        {"claims 100 M frames", ogg_bytes::with_length(pages, 100000000),
+         "too long: over 64 M samples"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why = "stale";
+        auto start = std::chrono::steady_clock::now();
+        std::optional<kit::Pcm> pcm = kit::decode_ogg(c.bytes, &why);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_EQ(pcm.has_value(), c.why.empty());
+        EXPECT_EQ(why, c.why);
+    }
+    // Through load_sound the words come as the content's fault.
+    std::string path = testing::TempDir() + "kit-ogg-long-" + std::to_string(getpid()) + ".ogg";
+    std::ofstream(path, std::ios::binary) << ogg_bytes::with_length(pages, 100000000);
+    kit::FileError why;
+    EXPECT_FALSE(kit::load_sound(path, 0, &why));
+    EXPECT_EQ(why.kind, kit::FileError::Kind::Invalid);
+    EXPECT_EQ(why.words, "too long: over 64 M samples");
+    std::remove(path.c_str());
 }
 
 TEST(Ogg, LoadSoundChoosesTheDecoderByName) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <vector>
 
+#include "odd_files.h"
 #include "unprivileged.h"
 
 namespace {
@@ -64,13 +65,16 @@ TEST_F(Streams, ReadLineEndsAtLineFeedZeroByteOrEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
-        auto in = kit::ReadStream::open(write("lines", c.bytes));
-        ASSERT_TRUE(in);
-        std::vector<std::string> lines;
-        while (!in->eof()) lines.push_back(in->read_line());
-        EXPECT_EQ(lines, c.lines);
-        EXPECT_EQ(in->read_line(), "");  // reading at the end gives empty lines
-        EXPECT_EQ(in->read_line(), "");
+        auto file = kit::ReadStream::open(write("lines", c.bytes));
+        ASSERT_TRUE(file);
+        auto memory = kit::ReadStream::from_bytes(c.bytes);  // reads as the file does
+        for (kit::ReadStream* in : {file.get(), memory.get()}) {
+            std::vector<std::string> lines;
+            while (!in->eof()) lines.push_back(in->read_line());
+            EXPECT_EQ(lines, c.lines);
+            EXPECT_EQ(in->read_line(), "");  // reading at the end gives empty lines
+            EXPECT_EQ(in->read_line(), "");
+        }
     }
 }
 
@@ -90,15 +94,19 @@ TEST_F(Streams, IntegersAreFourBytesLittleEndian) {
         EXPECT_TRUE(out->write_bytes("\x7F", 1));
         EXPECT_TRUE(out->close());
     }
-    EXPECT_EQ(kit::read_file(path), std::string("\x01\x02\x03\x04\xFE\xFF\xFF\xFF\x7F", 9));
-    auto in = kit::ReadStream::open(path);
-    ASSERT_TRUE(in);
-    EXPECT_EQ(in->read_int(), 0x04030201);
-    EXPECT_EQ(in->read_int(), -2);
-    EXPECT_EQ(in->read_int(), std::nullopt);  // one byte left: a short read, reported
-    EXPECT_FALSE(in->eof());
-    EXPECT_EQ(in->read_line(), "\x7F");
-    EXPECT_TRUE(in->eof());
+    std::string bytes("\x01\x02\x03\x04\xFE\xFF\xFF\xFF\x7F", 9);
+    EXPECT_EQ(kit::read_file(path), bytes);
+    auto file = kit::ReadStream::open(path);
+    ASSERT_TRUE(file);
+    auto memory = kit::ReadStream::from_bytes(bytes);
+    for (kit::ReadStream* in : {file.get(), memory.get()}) {
+        EXPECT_EQ(in->read_int(), 0x04030201);
+        EXPECT_EQ(in->read_int(), -2);
+        EXPECT_EQ(in->read_int(), std::nullopt);  // one byte left: a short read, reported
+        EXPECT_FALSE(in->eof());
+        EXPECT_EQ(in->read_line(), "\x7F");
+        EXPECT_TRUE(in->eof());
+    }
 }
 
 TEST_F(Streams, OpeningForWritingEmptiesTheFile) {
@@ -129,6 +137,96 @@ TEST_F(Streams, FileThatShrinksAfterOpeningStillEnds) {
     while (!in->eof() && lines.size() < 10) lines.push_back(in->read_line());
     EXPECT_EQ(lines, std::vector<std::string>{"on"});
     EXPECT_EQ(in->read_int(), std::nullopt);
+}
+
+std::string kind_name(kit::FileError::Kind kind) {
+    using K = kit::FileError::Kind;
+    switch (kind) {
+        case K::None:
+            return "none";
+        case K::Missing:
+            return "missing";
+        case K::NotRegular:
+            return "not regular";
+        case K::TooLarge:
+            return "too large";
+        case K::Unreadable:
+            return "unreadable";
+        case K::Invalid:
+            return "invalid";
+    }
+    return "?";
+}
+
+// Whatever stands in a file's place, opening it neither waits nor reads without end: only a
+// regular file of up to max_read_size bytes opens, and a refusal names its cause. Each case runs
+// as a player without special rights (so that modes bind), in a child that an alarm ends should
+// an open wait.
+TEST_F(Streams, OnlyRegularFilesOfASaneSizeAreReadAndARefusalNamesItsCause) {
+    using odd_files::Kind;
+    using Error = kit::FileError::Kind;
+    const struct {
+        Kind kind;
+        Error error;
+        const char* words;
+    } cases[] = {
+        {Kind::Missing, Error::Missing, "missing"},
+        {Kind::Pipe, Error::NotRegular, "not a regular file"},
+        {Kind::LinkToZeros, Error::NotRegular, "not a regular file"},
+        {Kind::Folder, Error::NotRegular, "not a regular file"},
+        {Kind::LinkLoop, Error::Unreadable, "too many levels of symbolic links"},
+        {Kind::TooLarge, Error::TooLarge, "too large"},
+        {Kind::NotReadable, Error::Unreadable, "permission denied"},
+    };
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    const std::string path = dir_ + "/data";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kind_name(c.error) + ": " + c.words);
+        ASSERT_TRUE(odd_files::put(path, c.kind));
+        auto seen = run_unprivileged([&] {
+            alarm(10);  // an open that waits ends the child, and the case fails
+            kit::FileError stream_why, file_why;
+            std::string out = kit::ReadStream::open(path, &stream_why) ? "opened" : "refused";
+            out += " " + kind_name(stream_why.kind) + ": " + stream_why.words + " / ";
+            out += kit::read_file(path, &file_why) ? "read" : "refused";
+            return out + " " + kind_name(file_why.kind) + ": " + file_why.words;
+        });
+        std::string refused = "refused " + kind_name(c.error) + ": " + c.words;
+        EXPECT_EQ(seen, refused + " / " + refused);
+    }
+
+    // At the limit, and through a link, a regular file is read.
+    std::filesystem::remove(path);
+    ASSERT_EQ(truncate(write("big", "").c_str(), kit::max_read_size), 0);
+    kit::FileError why{kit::FileError::Kind::Missing, "stale"};
+    auto big = kit::ReadStream::open(dir_ + "/big", &why);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->size(), kit::max_read_size);
+    EXPECT_EQ(why.kind, kit::FileError::Kind::None);
+    ASSERT_EQ(symlink("lines", path.c_str()), 0);
+    write("lines", "a\nb");
+    EXPECT_EQ(kit::read_file(path, &why), "a\nb");
+    auto in = kit::ReadStream::open(path);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->read_line(), "a");
+}
+
+// A save into something that is no regular file leaves it alone, and does not wait on a pipe.
+TEST_F(Streams, SaveRefusesWhatIsNoRegularFile) {
+    using odd_files::Kind;
+    for (Kind kind : {Kind::Pipe, Kind::Folder}) {
+        std::string path = dir_ + "/.HS";
+        ASSERT_TRUE(odd_files::put(path, kind));
+        ASSERT_EQ(symlink(".HS", (dir_ + "/link").c_str()), 0);
+        EXPECT_FALSE(kit::save_file_atomically(path, "new!"));
+        EXPECT_FALSE(kit::save_file_atomically(dir_ + "/link", "new!"));
+        struct stat info {};
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_EQ(kind == Kind::Pipe ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode), true);
+        EXPECT_EQ(files(), (std::vector<std::string>{".HS", "link"}));
+        std::filesystem::remove_all(path);
+        std::filesystem::remove(dir_ + "/link");
+    }
 }
 
 TEST_F(Streams, SaveAtomicallyReplacesTheFileAndLeavesNoTemporary) {

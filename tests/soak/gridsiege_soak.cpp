@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
-#include <set>
 
 #include "../gridsiege/gs_helpers.h"
+#include "../held_keys.h"
 #include "actors/mon.h"
 #include "actors/ticle.h"
 #include "kit/keys.h"
@@ -27,21 +27,12 @@ struct Player {
     Screen screen = Screen::Result;  // the title's start sound moves this on to Title
     size_t events_seen = 0;
     int wait = 0;  // frames until the next decision on the title, pause and result screens
-    soak::Script keys;
-    std::set<int> held;
+    HeldKeys held;
     int move_left = 0;  // frames the current move goes on
     int idle_left = 0;  // frames of standing still without firing, which loses games
     int games = 0, deaths = 0, quits = 0, pauses = 0;
 
     int roll(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(dice); }
-
-    void press(int frame, int key) {
-        if (held.insert(key).second) keys.press(frame, key);
-    }
-    void release_all(int frame) {
-        for (int key : held) keys.release(frame, key);
-        held.clear();
-    }
 
     // Each new play of the screen sound says which screen came up.
     void follow_screens() {
@@ -76,20 +67,20 @@ struct Player {
         Screen before = screen;
         follow_screens();
         int f = presented + 1;
-        if (screen != before) release_all(f);
+        if (screen != before) held.release_all(f);
         switch (screen) {
             case Screen::Title:
-                if (wait-- == 0) keys.hold(f, kit::KEY_ENTER, 2);
+                if (wait-- == 0) hl::hold(f, kit::KEY_ENTER, 2);
                 break;
             case Screen::Result:
-                if (wait-- == 0) keys.tap(f, kit::KEY_ESCAPE);
+                if (wait-- == 0) hl::tap(f, kit::KEY_ESCAPE);
                 break;
             case Screen::Pause:
                 if (wait-- == 0) {
                     if (roll(0, 1) == 0) {
-                        keys.tap(f, kit::KEY_ESCAPE);  // leave the game from the pause screen
+                        hl::tap(f, kit::KEY_ESCAPE);  // leave the game from the pause screen
                     } else {
-                        keys.tap(f, kit::KEY_P);
+                        hl::tap(f, kit::KEY_P);
                         screen = Screen::Game;
                     }
                 }
@@ -98,7 +89,6 @@ struct Player {
                 play(f);
                 break;
         }
-        keys.hand_over(presented);
     }
 
     void play(int f) {
@@ -107,22 +97,22 @@ struct Player {
             return;
         }
         if (roll(0, 1999) == 0) {
-            release_all(f);
+            held.release_all(f);
             idle_left = roll(600, 6000);
             return;
         }
         if (--move_left <= 0) {
-            release_all(f);
+            held.release_all(f);
             move_left = roll(5, 120);
             int kind = roll(0, 9);
-            if (kind < 4) press(f, kit::KEY_LEFT);
-            if (kind >= 4 && kind < 8) press(f, kit::KEY_RIGHT);
-            if (kind % 4 == 0) press(f, kit::KEY_LSHIFT);
+            if (kind < 4) held.want(f, kit::KEY_LEFT);
+            if (kind >= 4 && kind < 8) held.want(f, kit::KEY_RIGHT);
+            if (kind % 4 == 0) held.want(f, kit::KEY_LSHIFT);
         }
         int fire = roll(0, 9);
-        if (fire < 2) keys.tap(f, kit::KEY_LCONTROL);
-        if (fire == 2) keys.tap(f, kit::KEY_RCONTROL);
-        if (roll(0, 1499) == 0) keys.tap(f, kit::KEY_P);
+        if (fire < 2) hl::tap(f, kit::KEY_LCONTROL);
+        if (fire == 2) hl::tap(f, kit::KEY_RCONTROL);
+        if (roll(0, 1499) == 0) hl::tap(f, kit::KEY_P);
     }
 };
 
@@ -133,24 +123,13 @@ TEST(GridsiegeSoak, LongPlayStaysBoundedInListsAndMemory) {
 
     Player player;
     size_t most_ticles = 0, most_mons = 0;
-    long long first_minute_heap = 0, later_heap = 0;
-    long rss_after_first_minute = 0;
-    int measure_from = std::max(soak::frames_per_minute, frames / 4);
+    soak::Memory memory(frames);
     hl::clear_script();
     hl::on_present([&](int frame) {
         most_ticles = std::max(most_ticles, ticles.size());
         most_mons = std::max(most_mons, mons.size());
-        if (frame % 60 == 0) {
-            long long heap = soak::heap_in_use();
-            if (frame < measure_from) {
-                first_minute_heap = std::max(first_minute_heap, heap);
-            } else {
-                later_heap = std::max(later_heap, heap);
-            }
-        }
+        memory.sample(frame);
         player.next(frame);
-        if (frame >= measure_from && !rss_after_first_minute)
-            rss_after_first_minute = soak::peak_rss_kib();
     });
     auto result = gs::play(folder.path(), frames);
 
@@ -164,8 +143,8 @@ TEST(GridsiegeSoak, LongPlayStaysBoundedInListsAndMemory) {
         "(%ld KiB after the warm-up), most particles %zu, most monsters %zu, heap %lld -> %lld "
         "bytes\n",
         result.frames, player.games, player.deaths, player.quits, player.pauses,
-        soak::peak_rss_kib(), rss_after_first_minute, most_ticles, most_mons, first_minute_heap,
-        later_heap);
+        soak::peak_rss_kib(), memory.rss_after_warm_up, most_ticles, most_mons, memory.warm_up_heap,
+        memory.later_heap);
 
     EXPECT_FALSE(result.ended) << result.message;
     EXPECT_EQ(result.frames, frames);
@@ -173,7 +152,7 @@ TEST(GridsiegeSoak, LongPlayStaysBoundedInListsAndMemory) {
     EXPECT_LE(most_mons, static_cast<size_t>(biggest_wave));
     EXPECT_LT(most_ticles, 3000u);
     if (soak::heap_is_measurable) {
-        EXPECT_LT(later_heap - first_minute_heap, soak::heap_slack)
+        EXPECT_LT(memory.later_heap - memory.warm_up_heap, soak::heap_slack)
             << "the heap grew after the warm-up";
     }
 }

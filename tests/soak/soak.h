@@ -2,12 +2,11 @@
 #pragma once
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
-#include <utility>
 
 #include "kit/headless.h"
 
@@ -62,32 +61,27 @@ inline long long heap_in_use() {
            static_cast<long long>(events.capacity() * sizeof(events[0]));
 }
 
-// The keys a soak player has planned. The test backend keeps every key change it was given for
-// the whole run, so over an hour its script would grow without end; this one drops what has
-// been applied and hands the backend only what is still to come.
-class Script {
+// Memory over a run: the heap's peak during the warm-up (the first minute, or the first quarter
+// of a longer run) and after it, sampled once a second, and the peak resident size as the
+// warm-up ends.
+class Memory {
   public:
-    void press(int frame, int key) { changes_.emplace(frame, std::make_pair(key, true)); }
-    void release(int frame, int key) { changes_.emplace(frame, std::make_pair(key, false)); }
-    void tap(int frame, int key) { press(frame, key), release(frame, key); }
-    void hold(int frame, int key, int frames) { press(frame, key), release(frame + frames, key); }
+    explicit Memory(int frames) : measure_from_(std::max(frames_per_minute, frames / 4)) {}
 
-    // Called from the present hook: forget frames up to the one just presented, then give the
-    // backend the rest.
-    void hand_over(int presented) {
-        changes_.erase(changes_.begin(), changes_.upper_bound(presented));
-        kit::headless::clear_script();
-        for (const auto& [frame, change] : changes_) {
-            if (change.second) {
-                kit::headless::press(frame, change.first);
-            } else {
-                kit::headless::release(frame, change.first);
-            }
+    // From the present hook, with the number of the frame just presented.
+    void sample(int frame) {
+        if (frame % 60 == 0) {
+            long long& peak = frame < measure_from_ ? warm_up_heap : later_heap;
+            peak = std::max(peak, heap_in_use());
         }
+        if (frame >= measure_from_ && !rss_after_warm_up) rss_after_warm_up = peak_rss_kib();
     }
 
+    long long warm_up_heap = 0, later_heap = 0;  // bytes
+    long rss_after_warm_up = 0;                  // KiB
+
   private:
-    std::multimap<int, std::pair<int, bool>> changes_;
+    int measure_from_;
 };
 
 // Heap allowed to come on top of the first minute's peak: room for allocator slack, no more.

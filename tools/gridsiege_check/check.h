@@ -2,6 +2,8 @@
 // reports each one as "file:line: message", line numbers counted from 1 as in an editor.
 // Header-only so that the tool and its tests share one copy.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,8 +16,8 @@ namespace gscheck {
 struct Tables {
     std::string txt[256];
     int txtcol[256] = {};
-    int textlength[256] = {};  // length of each l.txt line as read, before the 63-column cut
-    std::set<int> palrows;     // rows that c.txt sets
+    int64_t textlength[256] = {};  // length of each l.txt line, before the 63-column cut
+    std::set<int> palrows;         // rows that c.txt sets
     std::string waves[100];
     int wavelines = 0;  // lines m.txt holds, up to 100
 };
@@ -58,14 +60,15 @@ inline bool readtables(const std::string& folder, Tables& t, std::vector<std::st
     if (!m) out.push_back(base + "m.txt: cannot be opened");
     if (!l || !c || !m) return false;
 
+    // Only what the game uses of a line is kept: a line may be of any length.
     for (int i = 0; i < 256; ++i) {
-        std::string line = l->read_line();
-        t.txtcol[i] = kit::to_int(kit::right(line, 3));
-        t.txt[i] = kit::left(line, 63);
-        t.textlength[i] = static_cast<int>(line.size());
+        kit::LinePart line = l->read_line_part(0, 63, 3);
+        t.txtcol[i] = kit::to_int(line.tail);
+        t.txt[i] = line.text;
+        t.textlength[i] = line.length;
     }
     for (int n = 1; !c->eof(); ++n) {
-        std::string line = c->read_line();
+        std::string line = c->read_line_part(0, 21).text;
         std::string where = "c.txt:" + std::to_string(n) + ": ";
         if (line.empty()) {
             out.push_back(where + "blank line: it sets palette row 0 to black");
@@ -97,9 +100,42 @@ inline bool readtables(const std::string& folder, Tables& t, std::vector<std::st
     }
     for (int n = 0; n < 100; ++n) {
         if (!m->eof()) t.wavelines = n + 1;
-        t.waves[n] = m->read_line();
+        t.waves[n] = m->read_line_part(0, 36).text;
     }
     return true;
+}
+
+// A number as short as it can be written: 65, 65.3, -3.25.
+inline std::string shortnumber(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+// Spawn fields whose monsters start out of reach of every shot. A shot hits a monster whose x
+// lies within 4 columns of its own and whose top row y lies within the 8 rows above it, and
+// shots live in columns 1..61 and rows 1..36, so a monster can be hit only while x lies
+// between -3 and 65 and y between -7 and 36. A monster that starts beyond its turning bounds
+// (x 3..59, y 2..12) turns back in every frame it is still beyond them; it jitters where it
+// started, never coming further in than its first move, which is at most the speed spread.
+// Starting out of reach, it can never be hit and the wave never ends. x = U(low, high) takes
+// the lower value but never the higher one (unless both are equal).
+inline void checkspawn(const std::string& line, const std::string& where, int p,
+                       const char* const names[2], double reach_low, double reach_high, int spread,
+                       std::vector<std::string>& out) {
+    double move = spread < 0 ? -(spread / 100.0) : spread / 100.0;
+    double low = reach_low - move, high = reach_high + move;
+    int a = field(line, p), b = field(line, p + 3);
+    for (int k = 0; k < 2; ++k) {
+        int v = k == 0 ? a : b;
+        bool taken = v == std::min(a, b);  // the range's lower end is a start position itself
+        if (v > low && (taken ? v < high : v <= high)) continue;
+        out.push_back(where + names[k] + " " + std::to_string(v) +
+                      " starts monsters out of reach of every shot (the start must lie above " +
+                      shortnumber(low) + " and below " + shortnumber(high) +
+                      "): there they turn back every frame, and the wave never ends");
+    }
 }
 
 // Everything wrong with one wave line (wave n, file line n + 1).
@@ -130,6 +166,12 @@ inline void checkwave(const Tables& t, int n, std::vector<std::string>& out) {
     }
     int count = field(line, 1);
     if (count < 0) out.push_back(where + "count " + std::to_string(count) + " gives no monster");
+    if (count >= 0) {
+        static const char* const xnames[2] = {"x low", "x high"};
+        static const char* const ynames[2] = {"y low", "y high"};
+        checkspawn(line, where, 4, xnames, -3, 65, field(line, 16), out);
+        checkspawn(line, where, 10, ynames, -7, 36, field(line, 19), out);
+    }
 
     int fl = field(line, 25);
     if (fl < 0 || fl > 248) {

@@ -15,6 +15,11 @@ struct Image {
 };
 using ImageRef = std::shared_ptr<Image>;
 
+// The largest image made: a side of up to max_image_side pixels and max_image_pixels in all
+// (64 MB). A larger size gives an empty (0 x 0) image, so a bad size cannot exhaust memory.
+constexpr int max_image_side = 1 << 14;
+constexpr int64_t max_image_pixels = int64_t{1} << 24;
+
 ImageRef create_image(int width, int height);  // all pixels transparent black
 // Copies the back-buffer rectangle at (x, y) of the image's size into it: exact black (0, 0, 0)
 // becomes fully transparent, every other pixel fully opaque. Parts outside the buffer are black.
