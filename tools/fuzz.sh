@@ -31,16 +31,28 @@ CC=clang CXX=clang++ cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE
   -DKIT_FUZZ=ON -DKIT_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-# Runs one target; its output goes to $work.log and its exit status to $work.status.
+# Options of single targets. The text table's seed is the shipped l.txt (12 KB): its inputs are
+# cut to 4 KB, room for all 256 lines, which runs them at twice the rate.
+target_options() {
+  case "$1" in
+    text_table) echo "-max_len=4096" ;;
+  esac
+}
+
+# Runs one target; its output goes to $work.log and its exit status to $work.status. ASan's
+# quarantine of freed memory is 16 MB, still far more than one input frees: the default 256 MB
+# kept each process at 300 MB and made every allocation touch fresh pages.
 fuzz_one() {
   local name="$1" work="$build/fuzz-work/$1" findings="$build/fuzz-findings/$1" status=0
+  local options
+  read -ra options <<<"$(target_options "$name")"
   rm -rf "$work" "$work.tmp"
   mkdir -p "$work" "$work.tmp" "$findings"
   cp -r "tests/fuzz/corpus/$name/." "$work/"
-  TMPDIR="$PWD/$work.tmp" ASAN_OPTIONS=detect_leaks=1 \
+  TMPDIR="$(realpath "$work.tmp")" ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/tests/fuzz/fuzz_$name" "$work" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "${options[@]}" \
     >"$work.log" 2>&1 || status=$?
   echo "$status" >"$work.status"
 }

@@ -90,14 +90,21 @@ inline void fill_game_folder(const Folder& folder,
     for (int n = 0; n < 8; ++n) folder.write("wav/" + std::to_string(n) + ".wav", tiny_wav());
 }
 
-// Runs the real game headlessly in folder; the key script must be set up before.
-inline kit::headless::RunResult play(const std::string& folder, int max_frames,
-                                     std::function<void(int)> each_frame = {}) {
+// Runs main headlessly in folder ("" keeps the current one), each_frame as the present hook;
+// the key script must be set up before.
+inline kit::headless::RunResult run_headless(int (*main)(), const std::string& folder,
+                                             int max_frames, std::function<void(int)> each_frame) {
     if (each_frame) kit::headless::on_present(std::move(each_frame));
     kit::headless::RunOptions options;
     options.folder = folder;
     options.max_frames = max_frames;
-    return kit::headless::run(game_main, options);
+    return kit::headless::run(main, options);
+}
+
+// Runs the real game headlessly in folder.
+inline kit::headless::RunResult play(const std::string& folder, int max_frames,
+                                     std::function<void(int)> each_frame = {}) {
+    return run_headless(game_main, folder, max_frames, std::move(each_frame));
 }
 
 // Runs a piece of test code as the program in a 640 x 512 window. Tables::Fresh starts it as the
@@ -116,11 +123,7 @@ inline kit::headless::RunResult run_body(std::function<void()> body, int max_fra
                                          const std::string& folder = "",
                                          Tables tables = Tables::Fresh) {
     body_slot() = {std::move(body), tables};
-    if (each_frame) kit::headless::on_present(std::move(each_frame));
-    kit::headless::RunOptions options;
-    options.folder = folder;
-    options.max_frames = max_frames;
-    return kit::headless::run(
+    return run_headless(
         +[]() {
             kit::open_graphics(640, 512, 0, 60, 1);
             if (body_slot().tables == Tables::Fresh) {
@@ -130,7 +133,7 @@ inline kit::headless::RunResult run_body(std::function<void()> body, int max_fra
             body_slot().code();
             return 0;
         },
-        options);
+        folder, max_frames, std::move(each_frame));
 }
 
 // Sound plays of wav/<slot>.wav, by the frame in which they were made.
