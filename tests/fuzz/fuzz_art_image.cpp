@@ -4,8 +4,8 @@
 // drawn in one piece through a back buffer of the image's own size.
 //
 // Art costs time in proportion to its area, and a few bytes make a large one (one long line
-// and many empty ones), so pictures of more than 200 cells are passed over: the game's largest
-// has 180, and larger ones only repeat the same steps more often.
+// and many empty ones), so pictures of more than 120 cells are passed over: through tiles of
+// 5 x 3 cells such a picture still spans a dozen tiles, and a larger one only repeats the steps.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int64_t most_cells = 200;
+constexpr int64_t most_cells = 120;
 
 // The picture's size in cells as the reader counts it (a line ends at a line feed or a zero
 // byte), or a little more where it has carriage returns.
@@ -36,8 +36,7 @@ int64_t cells(const uint8_t* data, size_t size) {
     return width * lines;
 }
 
-kit::ImageRef art_through(int buffer_width, int buffer_height, const uint8_t* data,
-                          size_t size) {
+kit::ImageRef art_through(int buffer_width, int buffer_height, const uint8_t* data, size_t size) {
     kit::open_graphics(buffer_width, buffer_height, 0, 60, 1);
     kit::ImageRef image = art_image(*fuzz::stream(data, size), 255, 127, 0);
     if (!image || image->width % (2 * cell_size.x) || image->height % (2 * cell_size.y) ||

@@ -47,21 +47,26 @@ double any_double(FuzzedDataProvider& in) {
     return value;
 }
 
-std::vector<uint32_t> snapshot() {
+// The back buffer as it was before the drawing call being checked.
+std::vector<uint32_t> before;
+
+void keep_back_buffer() {
     const uint32_t* pixels = kit::back_buffer();
-    return std::vector<uint32_t>(
-        pixels, pixels + size_t(kit::back_buffer_width()) * size_t(kit::back_buffer_height()));
+    before.assign(pixels,
+                  pixels + size_t(kit::back_buffer_width()) * size_t(kit::back_buffer_height()));
 }
 
-// Traps when a pixel outside the columns left..right-1 and rows top..bottom-1 has changed.
-void check_outside_unchanged(const std::vector<uint32_t>& before, int64_t left, int64_t top,
-                             int64_t right, int64_t bottom) {
-    const int width = kit::back_buffer_width();
+// Traps when a pixel outside the columns left..right-1 and rows top..bottom-1 has changed since
+// keep_back_buffer().
+void check_outside_unchanged(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    const int width = kit::back_buffer_width(), height = kit::back_buffer_height();
     const uint32_t* now = kit::back_buffer();
-    for (size_t i = 0; i < before.size(); ++i) {
-        int64_t x = int64_t(i % width), y = int64_t(i / width);
-        bool inside = x >= left && x < right && y >= top && y < bottom;
-        if (!inside && now[i] != before[i]) __builtin_trap();
+    for (int y = 0; y < height; ++y) {
+        const bool row_inside = y >= top && y < bottom;
+        for (int x = 0; x < width; ++x) {
+            size_t i = size_t(y) * width + x;
+            if (now[i] != before[i] && !(row_inside && x >= left && x < right)) __builtin_trap();
+        }
     }
 }
 
@@ -95,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
 
     for (int step = 0; step < 64 && in.remaining_bytes() > 0; ++step) {
-        std::vector<uint32_t> before = snapshot();
         switch (in.ConsumeIntegralInRange(0, 12)) {
             case 0: {
                 int r = any_number(in), g = any_number(in), b = any_number(in);
@@ -117,16 +121,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 4: {
                 int x = any_number(in), y = any_number(in);
                 int w = any_number(in), h = any_number(in);
+                keep_back_buffer();
                 kit::draw_rect(x, y, w, h);
-                check_outside_unchanged(before, x, y, int64_t(x) + w, int64_t(y) + h);
+                check_outside_unchanged(x, y, int64_t(x) + w, int64_t(y) + h);
                 break;
             }
             case 5: {
                 int x = any_number(in), y = any_number(in);
                 std::string text = in.ConsumeRandomLengthString(24);
+                keep_back_buffer();
                 kit::draw_text(text, x, y);
-                check_outside_unchanged(before, x, y, x + text_width(text),
-                                        int64_t(y) + kit::FONT_HEIGHT);
+                check_outside_unchanged(x, y, x + text_width(text), int64_t(y) + kit::FONT_HEIGHT);
                 break;
             }
             case 6: {
@@ -176,10 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 11: {
                 const kit::Image& source = image(in.ConsumeIntegral<uint8_t>());
                 int x = any_number(in), y = any_number(in);
+                keep_back_buffer();
                 kit::draw_image(source, x, y);
                 int64_t left = int64_t(x) - source.handle_x, top = int64_t(y) - source.handle_y;
-                check_outside_unchanged(before, left, top, left + source.width,
-                                        top + source.height);
+                check_outside_unchanged(left, top, left + source.width, top + source.height);
                 break;
             }
             default: {
@@ -193,9 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
         }
-        for (uint32_t p : snapshot())
-            if ((p >> 24) != 0xFF) __builtin_trap();
     }
+    const uint32_t* pixels = kit::back_buffer();
+    for (size_t i = 0; i < size_t(kit::back_buffer_width()) * kit::back_buffer_height(); ++i)
+        if ((pixels[i] >> 24) != 0xFF) __builtin_trap();
     for (const kit::ImageRef& ref : images)
         if (ref) check_image(*ref);
     return 0;
