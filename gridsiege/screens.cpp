@@ -38,11 +38,7 @@ void titlescreen() {
         for (std::string& ch : column) ch = " ";
 }
 
-void playgame() {
-    playsnd(6);
-    setflash(16);
-    cleargrid();
-    px = static_cast<int>(kit::random_real(1, 40));
+void startstate() {
     life = 100;
     shield = 100;
     score = 0;
@@ -52,6 +48,14 @@ void playgame() {
     dash = 100;
     gameover = 0;
     wave = 0;
+}
+
+void playgame() {
+    playsnd(6);
+    setflash(16);
+    cleargrid();
+    px = static_cast<int>(kit::random_real(1, 40));
+    startstate();
 
     while (gameover == 0) {
         if (kit::key_hit(kit::KEY_ESCAPE)) pausescreen();

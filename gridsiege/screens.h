@@ -2,7 +2,8 @@
 #pragma once
 
 void titlescreen();
-void playgame();  // one game: set-up, playing loop, result screen
+void playgame();    // one game: set-up, playing loop, result screen
+void startstate();  // a new game's life, shield, score, weapons, ammunition, dash and wave
 void pausescreen();
 void ambient();     // one falling dot
 void updtticles();  // each particle's updt, first to last

@@ -8,7 +8,7 @@
 # executions, executions a second and peak memory.
 #
 # Every target reads its input from memory and runs well over 1,000 inputs a second. A long run,
-# `tools/fuzz.sh 600` (45 minutes on two cores), gives each target over a million inputs.
+# `tools/fuzz.sh 600` (50 minutes on two cores), gives each target over a million inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 usage="usage: tools/fuzz.sh [-j JOBS] SECONDS [TARGET...]"

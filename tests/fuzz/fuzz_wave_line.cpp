@@ -29,14 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The state a game starts in, as far as a wave touches it.
     kit::seed_random(1);
     px = 25;
-    life = shield = 100;
-    score = 0;
-    slots[0] = "A";
-    for (int i = 1; i < 5; ++i) slots[i] = "_";
-    ammo = 10;
-    dash = 100;
-    gameover = 0;
-    wave = 0;
+    startstate();
 
     std::string line = fuzz::bytes(data, size);
     int count = kit::to_int(kit::left(line, 3));

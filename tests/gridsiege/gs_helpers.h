@@ -22,6 +22,7 @@
 #include "kit/headless.h"
 #include "kit/random.h"
 #include "kit/window.h"
+#include "screens.h"
 #include "sound_bytes.h"
 #include "tables.h"
 
@@ -248,14 +249,7 @@ class ActorsTest : public ::testing::Test {
             snd[n]->path = "snd" + std::to_string(n);
         }
         px = 20;
-        life = 100;
-        shield = 100;
-        score = 0;
-        ammo = 10;
-        dash = 100;
-        wave = 0;
-        gameover = 0;
-        setslots("A____");
+        startstate();
     }
     void TearDown() override {
         ticles.clear();
