@@ -61,7 +61,7 @@ bool busy_play(const std::string& out) {
             (t->yd > 0 ? falling : rising) += 1;
         }
         bool dark = flash[0] <= 10 && flash[1] <= 10 && flash[2] <= 10;
-        return wave >= 19 && mons.size() >= 5 && falling >= 5 && rising >= 2 && dark;
+        return wave >= 12 && mons.size() >= 5 && falling >= 10 && rising >= 3 && dark;
     };
     return capture(out, "gridsiege-play.png", 40000, busy,
                    [&](int frame) { pilot.decide(frame + 1); });
