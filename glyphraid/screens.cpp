@@ -7,6 +7,7 @@
 #include "kit/audio.h"
 #include "kit/clock.h"
 #include "kit/draw.h"
+#include "kit/font.h"
 #include "kit/keys.h"
 #include "kit/random.h"
 #include "kit/text.h"
@@ -14,10 +15,11 @@
 
 constexpr int star_fade = 1500;  // ms one star field takes to fade into the next
 
-// Without a title text file the title shows its pictures only.
+// Without a title text file the title shows its pictures only. A line is kept only as far as
+// a window's width of characters: no line starts left of the screen, so the rest is never seen.
 void title_line(int x, int y) {
     if (!title_text) return;
-    kit::draw_text(title_text->read_line(), x, y);
+    kit::draw_text(title_text->read_line_part(0, screen_width / kit::FONT_WIDTH).text, x, y);
 }
 
 // Text on a band of background cells that hides the stars behind it.

@@ -75,6 +75,8 @@ TEST(TitleScreen, ShowsTheLinesOfTheTitleTextThatExist) {
     const Case cases[] = {
         {"nine lines", "Eins\n-\n3\n4\n5\n6\n7\n8\nNeun\n", true, true},
         {"two lines", "Eins\n-\n", true, false},
+        {"a first line of megabytes",
+         "Eins" + std::string(4 << 20, 'x') + "\n-\n3\n4\n5\n6\n7\n8\nNeun\n", true, true},
         {"no file", std::nullopt, false, false},
     };
     for (const Case& c : cases) {
