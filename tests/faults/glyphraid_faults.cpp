@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "../glyphraid/game_run.h"
+#include "in_child.h"
 #include "kit/app.h"
 #include "kit/keys.h"
 #include "odd_files.h"
@@ -119,28 +120,11 @@ TEST(BrokenHighscore, ShortFilesCountAsNoneAndTheSaveRepairsThem) {
 
 // What fn returns, computed in a child process that an alarm ends after ten seconds; nothing
 // when the child did not finish, as when it waits on a pipe.
-std::optional<std::string> in_child(const std::function<std::string()>& fn) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    pid_t child = fork();
-    if (child < 0) return std::nullopt;
-    if (child == 0) {
-        close(fds[0]);
+std::optional<std::string> in_child_with_alarm(const std::function<std::string()>& fn) {
+    return in_child(fn, [] {
         alarm(10);
-        std::string answer = fn();
-        bool ok = write(fds[1], answer.data(), answer.size()) == ssize_t(answer.size());
-        _exit(ok ? 0 : 4);
-    }
-    close(fds[1]);
-    std::string answer;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) answer.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return answer;
+        return true;
+    });
 }
 
 // A highscore or title text file that is no file to read (a pipe nobody writes, a link to
@@ -164,7 +148,7 @@ TEST(OddFile, HighscoreOrTitleTextHoldsUpNeitherStartNorEnd) {
             GameFolder folder;
             folder.write(".HS", le_bytes(77));
             ASSERT_TRUE(odd_files::put((folder.path() / name).string(), c.kind));
-            auto seen = in_child([&] {
+            auto seen = in_child_with_alarm([&] {
                 int loaded = -1;
                 hl::on_present([&](int frame) {
                     if (frame == 1) loaded = highscore;
