@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# tools/install-deps.sh [play|all] — installs the Debian 12 packages that are missing:
-#   play  what building and running the games needs (./play);
-#   all   that, and what the tests, benchmarks, fuzzing and tools need (./run-tests, CI; default).
+# tools/install-deps.sh [play|all|web|packaging] — installs the Debian 12 packages that are missing:
+#   play       what building and running the games needs (./play);
+#   all        that, and what the tests, benchmarks, fuzzing and tools need (./run-tests, CI; default);
+#   web        the web build and its browser check (tools/web/install-web-deps.sh says why each);
+#   packaging  what tools/make-packages.sh needs besides building.
 set -euo pipefail
 play=(build-essential cmake ninja-build pkg-config libsdl2-dev libvorbis-dev zlib1g-dev)
 all=("${play[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool
   openbox imagemagick)
+web=(emscripten nodejs chromium python3 python3-websocket dpkg-dev)
+packaging=(dpkg-dev lintian appstream desktop-file-utils file ninja-build)
+options=()
 case "${1:-all}" in
   play) packages=("${play[@]}") ;;
   all) packages=("${all[@]}") ;;
-  *) echo "usage: tools/install-deps.sh [play|all]" >&2; exit 2 ;;
+  # Recommends would bring a desktop's worth of daemons with chromium; none is needed headless.
+  web) packages=("${web[@]}") options=(--no-install-recommends) ;;
+  packaging) packages=("${packaging[@]}") ;;
+  *) echo "usage: tools/install-deps.sh [play|all|web|packaging]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
@@ -20,4 +28,4 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}"

@@ -10,24 +10,9 @@
 # NODE_PATH=/usr/share/nodejs (a node that is not Debian's), it says so. tools/web/env.sh sets that.
 # Exit status: 0 when everything is there and works, 1 otherwise.
 set -euo pipefail
-packages=(emscripten nodejs chromium python3 python3-websocket dpkg-dev)
-
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-
-missing=()
-for p in "${packages[@]}"; do
-  installed "$p" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  # Recommends would bring a desktop's worth of daemons with chromium; none is needed headless.
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$here/../install-deps.sh" web
+
 # shellcheck source=env.sh
 . "$here/env.sh"
 
