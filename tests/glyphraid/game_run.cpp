@@ -8,13 +8,14 @@
 #include "kit/app.h"
 #include "kit/font.h"
 #include "kit/keys.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 GameFolder::GameFolder(bool real_music) {
-    std::string pattern = (fs::temp_directory_path() / "glyphraid-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    dir_ = pattern;
+    std::string made = temp_folder("glyphraid-test");
+    if (made.empty()) throw std::runtime_error("no temporary folder");
+    dir_ = made;
     fs::copy(fs::path(SOURCE_DIR) / "glyphraid" / "data", dir_, fs::copy_options::recursive);
     fs::create_directories(dir_ / "s");
     for (int i = 0; i < 4; ++i) {

@@ -12,6 +12,7 @@
 #include "game_run.h"
 #include "kit/keys.h"
 #include "kit/stream.h"
+#include "temp_folder.h"
 #include "unprivileged.h"
 
 namespace hl = kit::headless;
@@ -119,8 +120,8 @@ TEST(Highscore, KeptWhereThePlayerMayWrite) {
         {"installed, score file shared by all players", 0555, le_bytes(70), 0666, std::nullopt, 90,
          le_bytes(90), std::nullopt},
     };
-    std::string home = (std::filesystem::temp_directory_path() / "glyphraid-home-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(home.data()));
+    std::string home = temp_folder("glyphraid-home");
+    ASSERT_FALSE(home.empty());
     ASSERT_EQ(chmod(home.c_str(), 0777), 0);
     const std::string kept_path = home + "/.local/share/glyphraid/.HS";
     for (const Case& c : cases) {

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "kit/stream.h"
+#include "temp_folder.h"
 
 namespace {
 
 class LineParts : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kit-line-parts-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = temp_folder("kit-line-parts");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "odd_files.h"
+#include "temp_folder.h"
 #include "unprivileged.h"
 
 namespace {
@@ -22,9 +23,8 @@ namespace {
 class Streams : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kit-streams-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = temp_folder("kit-streams");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
