@@ -5,6 +5,7 @@
 
 #include "glyphraid.h"
 #include "kit/audio.h"
+#include "kit/kept_files.h"
 #include "kit/stream.h"
 
 constexpr const char* highscore_file = ".HS";

@@ -7,7 +7,7 @@
 //   - make the program's own folder the working directory,
 //   - call kit::detail::start_sound(true) (false: silent),
 //   - call game_main(), then kit::end_program().
-// A program links kit_core and exactly one backend.
+// A build has one backend for its programs (the kit target points at it); tests link headless/.
 #pragma once
 #ifndef KIT_INTERNAL
 #error "backend.h belongs to the kit; games include the headers in kit/"
@@ -48,9 +48,17 @@ void lock_sound(bool locked);  // around every change the game's thread makes to
 void sound_called(AudioCall call, const std::string& sound, Channel channel, double pan);
 std::optional<Pcm> resample(const Pcm& pcm, int rate, int channels);  // to the device's format
 
-// Ending.
+// The program.
+std::string program_name();  // the executable's file name, the caption until set_app_title
+// From now on a request from outside to end the program (kill, Ctrl+C, the terminal closing)
+// goes to detail::request_end instead of ending it at once. Called once exit functions exist.
+void catch_end_requests();
 void show_message(const std::string& text);  // stderr, and a message box where there is a display
 [[noreturn]] void exit_program(int code);    // exit functions have run, the sound is closed
+
+// Kept files: the path of the file name that program keeps between runs (kit/kept_files.h);
+// both are plain file names.
+std::string kept_file_path(const std::string& name, const std::string& program);
 
 }  // namespace backend
 
@@ -67,6 +75,9 @@ WindowKey key_event(int code, bool down);
 // focus returns) count as neither hit nor held until released and pressed again.
 void keys_focus_changed(const std::bitset<256>& down_now = {});
 void request_close();  // the close box or Alt+F4; close_requested() reports it
+// Ends the program through end_program at the next present or key wait, with exit_code (0 for
+// kill and hang-up, 130 for Ctrl+C). Only stores a number, so a signal handler may call it.
+void request_end(int exit_code);
 
 void start_sound(bool want_device);  // opens the device through open_sound when wanted
 void stop_sound();                   // closes it (end_program and stop_with_message do this)

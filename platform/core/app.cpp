@@ -1,70 +1,46 @@
-// Exit functions and the application title.
+// Program end: exit functions, the normal end, the end with a message, and ends asked for from
+// outside the program.
 #include "kit/app.h"
 
-#include <errno.h>
-#include <signal.h>
-
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "backend.h"
 #include "core/internal.h"
-#include "kit/window.h"
+#include "kit/random.h"
 
 namespace kit {
 
 namespace {
 
 std::vector<std::function<void()>> exit_functions;
-std::string title;
-bool title_set = false;
-volatile sig_atomic_t pending_signal = 0;
-
-// Not used where there are no signals to catch (in a web page).
-[[maybe_unused]] void note_signal(int sig) {
-    pending_signal = sig;
-}
-
-// A program with exit functions has something to do before it ends (a highscore to save), so a
-// request to end it (kill, Ctrl+C, the terminal closing, logging out) is noted and carried out
-// at the next frame through the normal end. Without exit functions the default stands: it ends
-// at once.
-void catch_end_signals() {
-#ifndef __EMSCRIPTEN__
-    struct sigaction action {};
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
-#endif
-}
-
-// The program's file name, from the kernel's record of the running executable.
-std::string program_name() {
-    return program_invocation_short_name ? program_invocation_short_name : "";
-}
+// The exit code of an end asked for from outside, plus one; 0 while none is pending. A signal
+// handler writes it, so it is a plain sig_atomic_t.
+volatile std::sig_atomic_t pending_end = 0;
 
 }  // namespace
 
 void add_exit_function(std::function<void()> fn) {
     if (!fn) return;
-    if (exit_functions.empty()) catch_end_signals();
+    // A program with exit functions has something to do before it ends (a highscore to save),
+    // so a request to end it is carried out at the next frame through the normal end. Without
+    // exit functions the platform's default stands: it ends at once.
+    if (exit_functions.empty()) backend::catch_end_requests();
     exit_functions.push_back(std::move(fn));
 }
 
-void set_app_title(const std::string& new_title) {
-    title = new_title;
-    title_set = true;
-    backend::set_window_title(title);
+void end_program() {
+    detail::run_exit_functions();
+    detail::stop_sound();
+    backend::exit_program(0);
 }
 
-const std::string& app_title() {
-    if (!title_set) {
-        title = program_name();
-        title_set = true;
-    }
-    return title;
+void stop_with_message(const std::string& text) {
+    backend::show_message(text);
+    detail::stop_sound();
+    backend::exit_program(1);
 }
 
 namespace detail {
@@ -78,20 +54,26 @@ void run_exit_functions() {
     }
 }
 
-void reset_exit_functions() {
+void request_end(int exit_code) {
+    pending_end = exit_code + 1;
+}
+
+void end_if_requested() {
+    const int pending = pending_end;
+    if (pending == 0) return;
+    pending_end = 0;
+    run_exit_functions();
+    stop_sound();
+    backend::exit_program(pending - 1);
+}
+
+void reset_kit() {
+    seed_random(0);
+    reset_keys();
+    reset_drawing();
     exit_functions.clear();
-    pending_signal = 0;
-}
-
-int take_end_signal() {
-    int sig = pending_signal;
-    pending_signal = 0;
-    return sig;
-}
-
-void reset_app_title() {
-    title.clear();
-    title_set = false;
+    pending_end = 0;
+    reset_window();
 }
 
 }  // namespace detail

@@ -18,7 +18,6 @@ struct DrawState {
     int alpha = 255;
     int cls_red = 0, cls_green = 0, cls_blue = 0;
     int blend = SOLIDBLEND;
-    double scale_x = 1, scale_y = 1;
 };
 
 DrawState state;
@@ -80,10 +79,7 @@ void set_blend(int mode) {
     state.blend = mode;
 }
 
-void set_scale(double sx, double sy) {
-    state.scale_x = sx;
-    state.scale_y = sy;
-}
+void set_scale(double /*sx*/, double /*sy*/) {}
 
 int color_red() {
     return state.red;

@@ -12,15 +12,14 @@ void reset_keys();      // every state, count and kept key cleared, as at progra
 
 // Exit functions registered with add_exit_function, latest first; each runs once (app.cpp).
 void run_exit_functions();
-void reset_exit_functions();
-// SIGTERM, SIGINT or SIGHUP received since the last call (caught once exit functions exist), or 0.
-int take_end_signal();
-void reset_app_title();  // back to the program's file name
+// Ends the program through the normal end when request_end asked for it (app.cpp); called after
+// each present and while waiting for a key.
+void end_if_requested();
 
 // Drawing state (draw.cpp).
 void allocate_back_buffer(int width, int height);  // black; 0 x 0 frees it
-void reset_drawing();  // colour white, alpha 1, blend 2, clear colour black, scale 1, no buffer
+void reset_drawing();  // colour white, alpha 1, blend 2, clear colour black, no buffer
 
-void reset_window();  // no frame size, no close request (window.cpp)
+void reset_window();  // no frame size, no close request, the default title (window.cpp)
 
 }  // namespace kit::detail

@@ -104,4 +104,13 @@ void flush_keys() {
     clear_states();
 }
 
+int wait_key() {
+    flush_keys();
+    while (true) {
+        if (int code = detail::take_lowest_hit()) return code;
+        if (!backend::wait_for_events()) return 0;
+        detail::end_if_requested();
+    }
+}
+
 }  // namespace kit

@@ -98,11 +98,4 @@ AudioOutput& audio_output();
 std::optional<Pcm> convert_pcm(const Pcm& source, int rate, int channels,
                                std::string* why = nullptr);
 
-// Largest decoded or converted sound accepted, in samples, so a hostile file cannot eat memory.
-constexpr size_t kMaxSoundSamples = size_t{64} << 20;
-// Why the decoders refuse a sound: its rate is not one a sound may have ("" when it is), or it
-// holds more than kMaxSoundSamples.
-std::string rate_refusal(int64_t rate);
-std::string too_long_words();
-
 }  // namespace kit::detail

@@ -1,15 +1,10 @@
-// The window, frames, ending and the clock, in terms of the backend's calls.
+// The window and the frame, in terms of the backend's calls.
 #include "kit/window.h"
-
-#include <signal.h>
 
 #include "backend.h"
 #include "core/internal.h"
 #include "kit/app.h"
-#include "kit/clock.h"
 #include "kit/draw.h"
-#include "kit/keys.h"
-#include "kit/random.h"
 
 namespace kit {
 
@@ -17,18 +12,24 @@ namespace {
 
 int width = 0, height = 0;
 bool close_request = false;
-
-// A signal asked the program to end: it ends as Escape would end it, exit functions included.
-// Ctrl+C keeps the shell's code for an interrupted program.
-void end_if_signalled() {
-    int sig = detail::take_end_signal();
-    if (sig == 0) return;
-    detail::run_exit_functions();
-    detail::stop_sound();
-    backend::exit_program(sig == SIGINT ? 128 + SIGINT : 0);
-}
+std::string title;
+bool title_set = false;
 
 }  // namespace
+
+void set_app_title(const std::string& new_title) {
+    title = new_title;
+    title_set = true;
+    backend::set_window_title(title);
+}
+
+const std::string& app_title() {
+    if (!title_set) {
+        title = backend::program_name();
+        title_set = true;
+    }
+    return title;
+}
 
 bool open_graphics(int w, int h, int /*depth*/, int /*hz*/, int /*flags*/) {
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
@@ -43,7 +44,7 @@ bool open_graphics(int w, int h, int /*depth*/, int /*hz*/, int /*flags*/) {
 
 void present() {
     backend::present_frame(back_buffer(), width, height);
-    end_if_signalled();
+    detail::end_if_requested();
 }
 
 bool close_requested() {
@@ -58,35 +59,6 @@ int graphics_height() {
     return height;
 }
 
-int wait_key() {
-    flush_keys();
-    while (true) {
-        if (int code = detail::take_lowest_hit()) return code;
-        if (!backend::wait_for_events()) return 0;
-        end_if_signalled();
-    }
-}
-
-int millisecs() {
-    return backend::millisecs();
-}
-
-void delay(int ms) {
-    backend::delay(ms);
-}
-
-void end_program() {
-    detail::run_exit_functions();
-    detail::stop_sound();
-    backend::exit_program(0);
-}
-
-void stop_with_message(const std::string& text) {
-    backend::show_message(text);
-    detail::stop_sound();
-    backend::exit_program(1);
-}
-
 namespace detail {
 
 void request_close() {
@@ -96,15 +68,8 @@ void request_close() {
 void reset_window() {
     width = height = 0;
     close_request = false;
-}
-
-void reset_kit() {
-    seed_random(0);
-    reset_keys();
-    reset_drawing();
-    reset_exit_functions();
-    reset_app_title();
-    reset_window();
+    title.clear();
+    title_set = false;
 }
 
 }  // namespace detail

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/mixer.h"
-#include "kit/audio.h"
+#include "kit/decode.h"
 
 namespace kit {
 
@@ -61,11 +60,10 @@ std::optional<Pcm> decode_ogg(const std::string& bytes, std::string* why) {
     if (info && info->channels != 1 && info->channels != 2)
         refusal = std::to_string(info->channels) + " channels, not 1 or 2";
     else if (info)
-        refusal = detail::rate_refusal(info->rate);
+        refusal = rate_refusal(info->rate);
     if (info && refusal.empty() && length > 0 &&
-        static_cast<uint64_t>(length) * static_cast<uint64_t>(info->channels) >
-            detail::kMaxSoundSamples)
-        refusal = detail::too_long_words();
+        static_cast<uint64_t>(length) * static_cast<uint64_t>(info->channels) > max_sound_samples)
+        refusal = too_long_words();
     if (info && refusal.empty()) {
         Pcm pcm;
         pcm.rate = static_cast<int>(info->rate);
@@ -89,15 +87,15 @@ std::optional<Pcm> decode_ogg(const std::string& bytes, std::string* why) {
             }
             const size_t old = pcm.samples.size();
             const size_t need = old + static_cast<size_t>(n) / 2;
-            if (need > detail::kMaxSoundSamples) {
-                refusal = detail::too_long_words();
+            if (need > max_sound_samples) {
+                refusal = too_long_words();
                 ok = false;
                 break;
             }
             // Grown by doubling as usual, but never beyond the limit.
             if (need > pcm.samples.capacity())
                 pcm.samples.reserve(
-                    std::min(std::max(need, 2 * pcm.samples.capacity()), detail::kMaxSoundSamples));
+                    std::min(std::max(need, 2 * pcm.samples.capacity()), max_sound_samples));
             pcm.samples.resize(need);
             std::memcpy(pcm.samples.data() + old, buffer, static_cast<size_t>(n / 2) * 2);
         }

@@ -1,10 +1,8 @@
 // The SDL window: events, the window keys (fullscreen and whole-number sizes), and present()
 // paced by the 16, 17, 17 ms schedule.
 #include <SDL2/SDL.h>
-#include <time.h>
 
 #include <bitset>
-#include <cerrno>
 #include <cstdio>
 
 #include "backend.h"
@@ -148,18 +146,6 @@ void drain_events() {
 }  // namespace
 
 namespace detail {
-
-int64_t monotonic_ns() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-void sleep_until_ns(int64_t when) {
-    timespec ts{time_t(when / 1000000000), long(when % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-}
 
 SDL_Window* sdl_window() {
     return window;

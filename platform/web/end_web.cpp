@@ -1,5 +1,5 @@
-// Ending the program in a page: the kept files are written back, and the page shows that the
-// game has ended, with the way to start it again.
+// The program in a page: its name, and its end: the kept files are written back, and the page
+// shows that the game has ended, with the way to start it again.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -24,6 +24,16 @@ EM_JS(void, kit_web_page_ended, (int code), {
 // clang-format on
 
 }  // namespace
+
+// The page's game: the folder of site/GAME/index.html.
+std::string program_name() {
+    const char* name =
+        emscripten_run_script_string("location.pathname.split('/').slice(-2, -1)[0] || ''");
+    return name ? name : "";
+}
+
+// A page is closed by the browser, not by signals: the kept files are written when it ends.
+void catch_end_requests() {}
 
 void show_message(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());  // the browser's console

@@ -1,8 +1,6 @@
 // The kit's main() in a page. The game's data files are packed with the page and appear as the
 // folder /game, which becomes the working directory; like an installed game's folder it cannot
-// be written, so what the game keeps (kit::kept_file_path) goes to the player's data folder,
-// /saved, which IndexedDB keeps across visits.
-#include <stdlib.h>
+// be written. What the game keeps goes to the saved folder (storage_web.cpp).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +12,7 @@
 
 namespace {
 
-constexpr const char* game_folder = "/game";    // where the build packs the data files
-constexpr const char* saved_folder = "/saved";  // backed by IndexedDB
+constexpr const char* game_folder = "/game";  // where the build packs the data files
 
 }  // namespace
 
@@ -23,8 +20,7 @@ int main() {
     kit::detail::web_listen_for_keys();
     if (chdir(game_folder) != 0) std::fprintf(stderr, "cannot enter %s\n", game_folder);
     chmod(game_folder, 0555);
-    setenv("XDG_DATA_HOME", saved_folder, 1);
-    kit::detail::web_mount_saves(saved_folder);
+    kit::detail::web_mount_saves();
     kit::detail::start_sound(true);
     game_main();
     kit::end_program();

@@ -2,15 +2,19 @@
 // system backed by the browser's IndexedDB, read in before the game starts and written back as
 // the program ends.
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
 
+#include "backend.h"
 #include "web/web_backend.h"
 
-namespace kit::detail {
+namespace kit {
 
 namespace {
 
+constexpr const char* saved_folder = "/saved";  // backed by IndexedDB
 bool mounted = false;
 
 // clang-format off
@@ -40,8 +44,17 @@ EM_ASYNC_JS(int, kit_web_store_folders, (), {
 
 }  // namespace
 
-bool web_mount_saves(const char* folder) {
-    mounted = kit_web_load_folder(folder) != 0;
+// A folder of the program's own in the saved folder.
+std::string backend::kept_file_path(const std::string& name, const std::string& program) {
+    std::string folder = std::string(saved_folder) + "/" + program;
+    ::mkdir(folder.c_str(), 0700);
+    return folder + "/" + name;
+}
+
+namespace detail {
+
+bool web_mount_saves() {
+    mounted = kit_web_load_folder(saved_folder) != 0;
     if (!mounted) std::fprintf(stderr, "this browser keeps no files: nothing is saved\n");
     return mounted;
 }
@@ -50,4 +63,6 @@ void web_sync_saves() {
     if (mounted) kit_web_store_folders();
 }
 
-}  // namespace kit::detail
+}  // namespace detail
+
+}  // namespace kit

@@ -1,8 +1,8 @@
 # The web build: both games as pages, compiled with emscripten (tools/web/build-web.sh runs it).
-# Included by the top-level CMakeLists.txt in place of the native build when the toolchain is
-# emscripten's. The games' own CMakeLists.txt make their programs as for the desktop; here each
-# program links the web backend instead of SDL, its data files are packed beside it, and it
-# lands in site/GAME/ with its page:
+# Included by the top-level CMakeLists.txt when the toolchain is emscripten's, for the libraries
+# the desktop finds with pkg-config. The games' own CMakeLists.txt make their programs as for the
+# desktop (the kit target is the web backend here, and their data files are packed into the
+# page); make_web_site puts each in site/GAME/ with its page:
 #   site/index.html, site/kit-web.css, site/kit-web.js
 #   site/GAME/index.html, GAME.js, GAME.wasm, GAME.data
 include_guard(GLOBAL)
@@ -36,33 +36,25 @@ add_compile_options(-msimd128)
 set(KIT_WEB_PAGES ${CMAKE_CURRENT_LIST_DIR}/pages)
 set(KIT_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 
-# The games' CMakeLists.txt call this for their programs: the data files are packed into the
-# page's GAME.data and appear as the folder /game, which the program runs in.
-function(copy_data_beside target data_dir)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${data_dir}/*)
-  target_link_options(${target} PRIVATE "SHELL:--preload-file ${data_dir}@/game")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${files})
+# Each game's program as a page, and the site's index.
+function(make_web_site)
+  foreach(game_title gridsiege:Gridsiege glyphraid:Glyphraid)
+    string(REPLACE ":" ";" parts ${game_title})
+    list(GET parts 0 GAME)
+    list(GET parts 1 GAME_TITLE)
+    set_target_properties(${GAME} PROPERTIES SUFFIX ".js"
+                          RUNTIME_OUTPUT_DIRECTORY ${KIT_WEB_SITE}/${GAME})
+    configure_file(${KIT_WEB_PAGES}/game.html.in ${KIT_WEB_SITE}/${GAME}/index.html @ONLY)
+  endforeach()
+  foreach(file index.html kit-web.css kit-web.js)
+    configure_file(${KIT_WEB_PAGES}/${file} ${KIT_WEB_SITE}/${file} COPYONLY)
+  endforeach()
 endfunction()
 
-# A game's program as a page: the web backend where the desktop's links SDL's.
-function(make_web_page game title)
-  get_target_property(libraries ${game} LINK_LIBRARIES)
-  list(TRANSFORM libraries REPLACE "^kit_sdl$" kit_web)
-  if(NOT kit_web IN_LIST libraries)
-    message(FATAL_ERROR "${game} links no kit_sdl for the web backend to replace")
-  endif()
-  set_target_properties(${game} PROPERTIES LINK_LIBRARIES "${libraries}" SUFFIX ".js"
-                        RUNTIME_OUTPUT_DIRECTORY ${KIT_WEB_SITE}/${game})
-  set(GAME ${game})
-  set(GAME_TITLE ${title})
-  configure_file(${KIT_WEB_PAGES}/game.html.in ${KIT_WEB_SITE}/${game}/index.html @ONLY)
-endfunction()
-
-add_subdirectory(platform)
-add_subdirectory(gridsiege)
-add_subdirectory(glyphraid)
-make_web_page(gridsiege Gridsiege)
-make_web_page(glyphraid Glyphraid)
-foreach(file index.html kit-web.css kit-web.js)
-  configure_file(${KIT_WEB_PAGES}/${file} ${KIT_WEB_SITE}/${file} COPYONLY)
-endforeach()
+# Programs that play Ogg files link the decoder's archive whole (platform/CMakeLists.txt); CMake
+# knows no whole-archive link for this platform, and emscripten's linker takes the usual flags.
+if(NOT CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
+  set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE
+      "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+  set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+endif()

@@ -6,6 +6,7 @@
 
 #include "core/mixer.h"
 #include "kit/audio.h"
+#include "kit/decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pcm) {
         auto converted = kit::detail::convert_pcm(*pcm, 44100, 2);
         if (converted &&
-            (converted->channels != 2 || converted->samples.size() > kit::detail::kMaxSoundSamples))
+            (converted->channels != 2 || converted->samples.size() > kit::max_sound_samples))
             __builtin_trap();
     }
     return 0;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "kit/audio.h"
+#include "kit/decode.h"
 #include "kit/stream.h"
 #include "ogg_bytes.h"
 #include "sound_bytes.h"

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <vector>
 
+#include "kit/kept_files.h"
 #include "odd_files.h"
 #include "temp_folder.h"
 #include "unprivileged.h"
@@ -80,21 +81,12 @@ TEST_F(Streams, ReadLineEndsAtLineFeedZeroByteOrEnd) {
 
 TEST_F(Streams, MissingFileGivesNoStream) {
     EXPECT_FALSE(kit::ReadStream::open(dir_ + "/missing"));
-    EXPECT_FALSE(kit::WriteStream::open(dir_ + "/no/such/folder"));
     EXPECT_FALSE(kit::read_file(dir_ + "/missing"));
 }
 
 TEST_F(Streams, IntegersAreFourBytesLittleEndian) {
-    std::string path = dir_ + "/ints";
-    {
-        auto out = kit::WriteStream::open(path);
-        ASSERT_TRUE(out);
-        EXPECT_TRUE(out->write_int(0x04030201));
-        EXPECT_TRUE(out->write_int(-2));
-        EXPECT_TRUE(out->write_bytes("\x7F", 1));
-        EXPECT_TRUE(out->close());
-    }
     std::string bytes("\x01\x02\x03\x04\xFE\xFF\xFF\xFF\x7F", 9);
+    std::string path = write("ints", bytes);
     EXPECT_EQ(kit::read_file(path), bytes);
     auto file = kit::ReadStream::open(path);
     ASSERT_TRUE(file);
@@ -107,14 +99,6 @@ TEST_F(Streams, IntegersAreFourBytesLittleEndian) {
         EXPECT_EQ(in->read_line(), "\x7F");
         EXPECT_TRUE(in->eof());
     }
-}
-
-TEST_F(Streams, OpeningForWritingEmptiesTheFile) {
-    std::string path = write("old", "previous content");
-    auto out = kit::WriteStream::open(path);
-    ASSERT_TRUE(out);
-    EXPECT_TRUE(out->close());
-    EXPECT_EQ(kit::read_file(path), "");
 }
 
 TEST_F(Streams, EndOfDataIsTheSizeAtOpening) {

@@ -10,6 +10,7 @@
 
 #include "core/mixer.h"
 #include "kit/audio.h"
+#include "kit/decode.h"
 #include "kit/stream.h"
 #include "sound_bytes.h"
 

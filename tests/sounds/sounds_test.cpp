@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/audio.h"
+#include "kit/decode.h"
 #include "kit/stream.h"
 
 namespace {

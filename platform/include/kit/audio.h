@@ -27,19 +27,11 @@ using Channel = uint64_t;  // 0 = no channel; a handle is never reused
 
 struct FileError;  // kit/stream.h
 
-// Sample rates a sound may have; others are refused, as no real sound has them and a rate of a
-// few Hz would stretch a small file into a huge one when converted to the device's rate.
-constexpr int min_sound_rate = 4000;
-constexpr int max_sound_rate = 192000;
-
-// WAV (PCM, 1 or 2 channels of 8 or 16 bits) or, for names ending in ".ogg", Ogg Vorbis.
-// Nothing when the file is missing, not one of these, or too long to keep; the cause goes to
-// *why when given (Kind::Invalid with words such as "too long" for the content).
+// WAV (PCM, 1 or 2 channels of 8 or 16 bits) or, for names ending in ".ogg", Ogg Vorbis (in
+// programs that link the kit's Ogg decoder). Nothing when the file is missing, not one of these,
+// or too long to keep (kit/decode.h); the cause goes to *why when given (Kind::Invalid with words
+// such as "too long" for the content). flags is accepted and ignored: a sound never loops.
 SoundRef load_sound(const std::string& path, int flags = 0, FileError* why = nullptr);
-// Decoders of a whole file in memory. When they refuse a sound for its rate, channels or
-// length, *why (when given) says so in a few words; it stays empty for bytes of another kind.
-std::optional<Pcm> decode_wav(const std::string& bytes, std::string* why = nullptr);
-std::optional<Pcm> decode_ogg(const std::string& bytes, std::string* why = nullptr);
 
 Channel play_sound(const SoundRef& sound);
 void stop_channel(Channel channel);

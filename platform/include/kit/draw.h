@@ -25,8 +25,8 @@ void set_alpha(double alpha);             // clamped to 0..1, stored as trunc(al
 void set_cls_color(int r, int g, int b);  // each channel clamped to 0..255
 void cls();                               // fills the whole back buffer with the clear colour
 void set_blend(int mode);
-void set_scale(double sx, double sy);                 // only (1, 1) is drawn; kept for completeness
-void draw_rect(int x, int y, int width, int height);  // filled rectangle
+void set_scale(double sx, double sy);  // accepted and ignored: everything is drawn at scale (1, 1)
+void draw_rect(int x, int y, int width, int height);    // filled rectangle
 void draw_text(const std::string& text, int x, int y);  // built-in 8 x 16 font, codes 32..127
 
 int color_red();

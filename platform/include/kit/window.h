@@ -7,8 +7,10 @@ namespace kit {
 void set_app_title(const std::string& title);  // window caption; default: the program's name
 const std::string& app_title();
 
-// Opens a centred, non-resizable window whose drawing area is width x height, and allocates the
-// back buffer. depth 0 = windowed. A refresh rate of 60 paces present() to 16, 17, 17 ms slots.
+// Opens a centred, non-resizable window whose drawing area is width x height (each 1..16384,
+// else false), and allocates the back buffer; a window that cannot be opened ends the program
+// with a message. depth, hz and flags are accepted and ignored: the window is always a window
+// (F11 makes it fullscreen), present() is always paced to 16, 17, 17 ms slots (60 a second).
 bool open_graphics(int width, int height, int depth = 0, int hz = 60, int flags = 0);
 
 void present();          // hands the back buffer to the window, then waits for the next slot

@@ -1,11 +1,13 @@
 // Sounds and channels: loading with conversion to the device's format, and the channel calls,
 // which reach the mixer only while a sound device is open.
+#include "kit/audio.h"
+
 #include <algorithm>
 #include <cctype>
 
 #include "backend.h"
 #include "core/mixer.h"
-#include "kit/audio.h"
+#include "kit/decode.h"
 #include "kit/stream.h"
 
 namespace kit {
@@ -17,16 +19,6 @@ namespace kit {
 namespace detail {
 
 constexpr int kMaxRate = 1000000;  // of a device
-
-std::string rate_refusal(int64_t rate) {
-    if (rate >= min_sound_rate && rate <= max_sound_rate) return "";
-    return "sample rate " + std::to_string(rate) + " Hz is outside " +
-           std::to_string(min_sound_rate) + " to " + std::to_string(max_sound_rate) + " Hz";
-}
-
-std::string too_long_words() {
-    return "too long: over " + std::to_string(kMaxSoundSamples >> 20) + " M samples";
-}
 
 AudioOutput& audio_output() {
     static AudioOutput output;
@@ -42,7 +34,7 @@ std::optional<Pcm> convert_pcm(const Pcm& source, int rate, int channels, std::s
     // Refused before converting when the result would be too large; the backend's resampler
     // keeps to the length computed here, so nothing larger is ever allocated.
     double frames = static_cast<double>(source.frames()) * rate / source.rate;
-    if (frames * channels > static_cast<double>(kMaxSoundSamples)) {
+    if (frames * channels > static_cast<double>(max_sound_samples)) {
         if (why)
             *why = too_long_words() + " at " + std::to_string(rate) + " Hz in " +
                    std::to_string(channels) + " channels";
@@ -57,7 +49,7 @@ std::optional<Pcm> convert_pcm(const Pcm& source, int rate, int channels, std::s
     }
     if (source.frames() == 0) return out;
     std::optional<Pcm> converted = backend::resample(source, rate, channels);
-    if (!converted || converted->samples.size() > kMaxSoundSamples) return std::nullopt;
+    if (!converted || converted->samples.size() > max_sound_samples) return std::nullopt;
     return converted;
 }
 
@@ -142,6 +134,7 @@ std::optional<Pcm> read_sound(const std::string& path, FileError* error) {
         if (!converted && refusal.empty()) refusal = "not convertible to the device's format";
     }
     if (converted) return converted;
+    if (refusal.empty() && ogg && !decode_ogg) refusal = "this program has no Ogg Vorbis decoder";
     if (refusal.empty()) refusal = ogg ? "not an Ogg Vorbis sound" : "not a PCM WAV sound";
     *error = {FileError::Kind::Invalid, refusal};
     return std::nullopt;

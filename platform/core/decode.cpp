@@ -1,9 +1,9 @@
-// RIFF WAVE loading: PCM only, 1 or 2 channels of 8 or 16 bits, decoded to 16-bit samples.
+// The limits every decoded sound is held to, and RIFF WAVE decoding: PCM only, 1 or 2 channels of
+// 8 or 16 bits, decoded to 16-bit samples. (Ogg Vorbis is decoded in ogg/ogg.cpp.)
+#include "kit/decode.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "core/mixer.h"
-#include "kit/audio.h"
 
 namespace kit {
 
@@ -22,6 +22,16 @@ uint16_t le16(const unsigned char* p) {
 }
 
 }  // namespace
+
+std::string rate_refusal(int64_t rate) {
+    if (rate >= min_sound_rate && rate <= max_sound_rate) return "";
+    return "sample rate " + std::to_string(rate) + " Hz is outside " +
+           std::to_string(min_sound_rate) + " to " + std::to_string(max_sound_rate) + " Hz";
+}
+
+std::string too_long_words() {
+    return "too long: over " + std::to_string(max_sound_samples >> 20) + " M samples";
+}
 
 std::optional<Pcm> decode_wav(const std::string& bytes, std::string* why) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -46,7 +56,7 @@ std::optional<Pcm> decode_wav(const std::string& bytes, std::string* why) {
     // Some writers leave the block size 0; a PCM frame is one sample per channel either way.
     const size_t frame_size = channels * bits / 8u;
     if (block_align != 0 && block_align != frame_size) return std::nullopt;
-    if (std::string refusal = detail::rate_refusal(rate); !refusal.empty()) {
+    if (std::string refusal = rate_refusal(rate); !refusal.empty()) {
         if (why) *why = refusal;
         return std::nullopt;
     }
@@ -63,8 +73,8 @@ std::optional<Pcm> decode_wav(const std::string& bytes, std::string* why) {
             // that stream put 0xFFFFFFFF there, not knowing the length when they start.
             size_t available = std::min<size_t>(chunk_size, size - at);
             size_t frames = available / frame_size;
-            if (frames * channels > detail::kMaxSoundSamples) {
-                if (why) *why = detail::too_long_words();
+            if (frames * channels > max_sound_samples) {
+                if (why) *why = too_long_words();
                 return std::nullopt;
             }
             Pcm pcm;

@@ -1,0 +1,77 @@
+// Where a program keeps its files on a POSIX desktop: beside the program when it may write
+// there (a copy unpacked in the player's own folder), else in the XDG data folder (an installed
+// copy). Shared by the SDL and headless backends.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+namespace kit {
+
+namespace {
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Judged with the effective ids, the ones the program opens files with.
+bool allowed(const char* path, int mode) {
+    return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS) == 0;
+}
+
+// An environment variable that names an absolute path; "" when unset, empty or relative.
+std::string absolute_path_from(const char* variable) {
+    const char* value = ::secure_getenv(variable);
+    return value && value[0] == '/' ? value : "";
+}
+
+// $HOME when absolute, else the home folder the password database gives the user.
+std::string home_folder() {
+    std::string home = absolute_path_from("HOME");
+    if (!home.empty()) return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || found->pw_dir[0] != '/')
+        return "";
+    return found->pw_dir;
+}
+
+// Makes the folders of path that lie below its first `existing` characters (mode 0700); true
+// when path is a folder at the end.
+bool make_folders(const std::string& path, size_t existing) {
+    for (size_t end = existing + 1; end <= path.size(); ++end) {
+        if ((end < path.size() && path[end] != '/') || path[end - 1] == '/') continue;
+        ::mkdir(path.substr(0, end).c_str(), 0700);
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string backend::kept_file_path(const std::string& name, const std::string& program) {
+    struct stat info {};
+    bool file_here = ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if ((file_here && allowed(name.c_str(), W_OK)) || allowed(".", W_OK | X_OK)) return name;
+    std::string data = absolute_path_from("XDG_DATA_HOME");
+    size_t existing = 0;  // the part of data that must exist already
+    if (data.empty()) {
+        std::string home = home_folder();
+        if (home.empty()) return name;
+        data = joined(home, ".local/share");
+        existing = home.size();
+    }
+    std::string folder = joined(data, program);
+    if (!make_folders(folder, existing)) return name;
+    return joined(folder, name);
+}
+
+}  // namespace kit
