@@ -102,20 +102,13 @@ program_ended() {  # name pid log
     exit 1
 }
 
-# A private X server: it picks a free display itself (-displayfd) and keeps its screen in a file
-# (-fbdir), where the Gridsiege player looks for the result screen. The screen holds the game
+# A private X server that keeps its screen in a file (-fbdir), where the Gridsiege player looks for the result screen. The screen holds the game
 # window above the bare loop's, so that neither hides the other.
-Xvfb -displayfd 3 -screen 0 1024x1536x24 -nolisten tcp -noreset -fbdir "$tmp" \
-    3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# shellcheck source=tools/lib/xvfb.sh
+. "$repo/tools/lib/xvfb.sh"
+start_xvfb "$tmp" 1024x1536 -fbdir "$tmp" ||
+    die "Xvfb gave no display within 30 s; its output: $(cat "$tmp/xvfb.log")"
 started+=("$xvfb_pid")
-for ((i = 0; i < 100; i++)); do
-    [[ -s $tmp/display ]] && break
-    alive "$xvfb_pid" || program_ended Xvfb "$xvfb_pid" "$tmp/xvfb.log"
-    sleep 0.1
-done
-read -r display <"$tmp/display" || die "Xvfb gave no display number within 10 s"
-export DISPLAY=:$display
 
 # The framebuffer file: an XWD header, a colour map, then the pixels, 32 bits each.
 fb=$tmp/Xvfb_screen0

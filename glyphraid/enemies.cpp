@@ -26,8 +26,8 @@ std::shared_ptr<TEnemy> TEnemy::build(int index) {
 }
 
 void TEnemy::draw() {
-    int x = column * cell_size.x;
-    int y = row * cell_size.y;
+    int x = column_x(column);
+    int y = row_y(row);
     if (dead == 1) {
         kit::draw_image(*explosion_images[explosion_nr], x, y);
         if (since(explosion_time) > explosion_step) {
@@ -76,9 +76,9 @@ void enemy_pass() {
     for (auto& enemy : enemies) {
         enemy->draw();
         if (game_over || enemy->dead != 0) continue;
-        if (kit::images_collide(*ship_image, ship_column * cell_size.x, ship_row * cell_size.y,
-                                *enemy_images[enemy->shape], enemy->column * cell_size.x,
-                                enemy->row * cell_size.y))
+        if (kit::images_collide(*ship_image, column_x(ship_column), row_y(ship_row),
+                                *enemy_images[enemy->shape], column_x(enemy->column),
+                                row_y(enemy->row)))
             crash(*enemy);
     }
 }

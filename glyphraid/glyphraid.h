@@ -17,6 +17,13 @@ struct CellSize {
     int y;
 };
 constexpr CellSize cell_size{8, 10};
+// The left pixel of a column and the top pixel of a row.
+constexpr int column_x(int column) {
+    return column * cell_size.x;
+}
+constexpr int row_y(int row) {
+    return row * cell_size.y;
+}
 constexpr int max_column = 125;                               // last column of the grid
 constexpr int max_row = 70;                                   // last row of the grid
 constexpr int screen_width = (max_column + 1) * cell_size.x;  // 1008

@@ -58,7 +58,7 @@ void build_star_images() {
                 int red = kit::random_int(200, 255);
                 kit::set_color(red, 255, blue);
                 kit::set_alpha(kit::random_real(0, 1));
-                kit::draw_text(".", c * cell_size.x, r * cell_size.y - 1);
+                kit::draw_text(".", column_x(c), row_y(r) - 1);
             }
         }
         stars = kit::image_from_back_buffer(0, 0, screen_width, screen_height);

@@ -26,26 +26,26 @@ void title_line(int x, int y) {
 void boxed_text(const std::string& text, int x, int y) {
     kit::set_color(255, 255, 255);
     for (int i = 0; i < static_cast<int>(text.size()); ++i)
-        kit::draw_image(*backdrop_cell, x + i * cell_size.x, y);
+        kit::draw_image(*backdrop_cell, x + column_x(i), y);
     kit::draw_text(text, x, y);
 }
 
 // Draws and presents the one static title frame; texts come from "t/i", one line each.
 void title_screen() {
     title_text = kit::ReadStream::open("t/i");
-    title_line(33 * 8, 8 * 10);
-    title_line(32 * 8, 9 * 10);
-    kit::draw_image(*enemy_images[0], 30 * 8, 20 * 10);
-    title_line(40 * 8, 18 * 10);
-    kit::draw_image(*enemy_images[1], 30 * 8, 30 * 10);
-    title_line(44 * 8, 30 * 10);
-    kit::draw_image(*enemy_images[2], 30 * 8, 41 * 10);
-    title_line(44 * 8, 40 * 10);
-    kit::draw_image(*enemy_images[3], 30 * 8, 52 * 10);
-    title_line(40 * 8, 50 * 10);
-    title_line(43 * 8, 52 * 10);
-    title_line(28 * 8, screen_height - 8 * 10);
-    title_line(36 * 8, screen_height - 5 * 10);
+    title_line(column_x(33), row_y(8));
+    title_line(column_x(32), row_y(9));
+    kit::draw_image(*enemy_images[0], column_x(30), row_y(20));
+    title_line(column_x(40), row_y(18));
+    kit::draw_image(*enemy_images[1], column_x(30), row_y(30));
+    title_line(column_x(44), row_y(30));
+    kit::draw_image(*enemy_images[2], column_x(30), row_y(41));
+    title_line(column_x(44), row_y(40));
+    kit::draw_image(*enemy_images[3], column_x(30), row_y(52));
+    title_line(column_x(40), row_y(50));
+    title_line(column_x(43), row_y(52));
+    title_line(column_x(28), screen_height - row_y(8));
+    title_line(column_x(36), screen_height - row_y(5));
     kit::present();
 }
 
@@ -73,20 +73,20 @@ static void draw_stars() {
 
 static void draw_game_over() {
     if (ship_explosion_nr > -1) {
-        kit::draw_image(*explosion_images[ship_explosion_nr], ship_column * cell_size.x,
-                        ship_row * cell_size.y);
+        kit::draw_image(*explosion_images[ship_explosion_nr], column_x(ship_column),
+                        row_y(ship_row));
         if (++ship_explosion_nr == 10) ship_explosion_nr = -1;
     }
     if (kit::key_hit(kit::KEY_ENTER)) restart();
     if (points > highscore) {
         boxed_text(
             "Bravo!  Mit " + kit::to_text(points) + " Punkten hast du einen neuen Highscore!",
-            34 * 8, (max_row / 2) * 10);
+            column_x(34), row_y(max_row / 2));
     } else {
-        boxed_text("Du hast " + kit::to_text(points) + " Punkte erreicht!", 48 * 8,
-                   (max_row / 2) * 10);
+        boxed_text("Du hast " + kit::to_text(points) + " Punkte erreicht!", column_x(48),
+                   row_y(max_row / 2));
     }
-    boxed_text("Neustart mit Enter bzw. Return!", 46 * 8, (max_row / 2 + 3) * 10);
+    boxed_text("Neustart mit Enter bzw. Return!", column_x(46), row_y(max_row / 2 + 3));
 }
 
 void draw_frame() {
@@ -96,7 +96,7 @@ void draw_frame() {
     enemy_pass();
     if (!game_over) {
         playing_step();
-        boxed_text(kit::to_text(points) + " Punkte", 60 * 8, screen_height - 2 * 10);
+        boxed_text(kit::to_text(points) + " Punkte", column_x(60), screen_height - row_y(2));
         if (!kit::channel_playing(music)) music = kit::play_sound(sounds[0]);
     } else {
         draw_game_over();
@@ -128,8 +128,8 @@ void restart() {
 void pause_game() {
     kit::pause_channel(music);
     kit::set_color(64, 64, 128);
-    for (int i = 0; i <= max_row; ++i) kit::draw_rect(0, i * cell_size.y + 1, screen_width, 1);
-    for (int i = 0; i <= max_column; ++i) kit::draw_rect(i * cell_size.x, 0, 1, screen_height);
+    for (int i = 0; i <= max_row; ++i) kit::draw_rect(0, row_y(i) + 1, screen_width, 1);
+    for (int i = 0; i <= max_column; ++i) kit::draw_rect(column_x(i), 0, 1, screen_height);
     kit::present();
     kit::wait_key();
     if (!game_over) kit::resume_channel(music);

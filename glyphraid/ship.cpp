@@ -11,7 +11,7 @@ constexpr int flame_step = 60;  // ms between two steps of the flickering flames
 
 // Draws an image centred on the cell (column, row).
 static void draw_at_cell(const kit::ImageRef& image, int column, int row) {
-    kit::draw_image(*image, column * cell_size.x, row * cell_size.y);
+    kit::draw_image(*image, column_x(column), row_y(row));
 }
 
 // Kinds 0..3 are the ship's flames opposite its move (up, left, right, down); kind 4 is the

@@ -10,6 +10,10 @@
 
 namespace {
 
+// Column 61 is the last that putch and putfade write: the rightmost column only ever shows what
+// the title noise writes straight into gridch.
+constexpr int WRITTEN_COLUMNS = GRID_COLUMNS - 1;
+
 // A palette row outside the table (a stray particle or shot colour) colours like row 0.
 const int* palrow(int p) {
     return pal[(p >= 0 && p <= 255) ? p : 0];
@@ -22,9 +26,8 @@ int palchannel(const int* row, int k) {
 
 }  // namespace
 
-// Column 61 is the last: the rightmost column only ever shows what the title noise writes.
 void putch(int x, int y, const std::string& ch) {
-    if (x >= 0 && x < 62 && y >= 0 && y < GRID_ROWS) gridch[x][y] = ch;
+    if (x >= 0 && x < WRITTEN_COLUMNS && y >= 0 && y < GRID_ROWS) gridch[x][y] = ch;
 }
 
 void putcol(int x, int y, int p) {
@@ -34,7 +37,7 @@ void putcol(int x, int y, int p) {
 }
 
 void putfade(int x, int y, float a, float fade) {
-    if (x < 0 || x >= 62 || y < 0 || y >= GRID_ROWS) return;
+    if (x < 0 || x >= WRITTEN_COLUMNS || y < 0 || y >= GRID_ROWS) return;
     grida[x][y][0] = a;
     grida[x][y][1] = fade;
 }

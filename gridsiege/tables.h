@@ -37,12 +37,13 @@ extern int dash;       // edge-jump charge; the jump needs exactly 100
 extern int wave;       // waves started in this game
 extern int regentick;  // drawgun calls since the last regeneration step; kept across games
 
-// Start-up steps 4 to 6: fresh tables, the three text tables and the sounds. Stops the program
-// with a message naming the file when l.txt, c.txt or m.txt is missing.
+// Run at start-up, in this order, after the window opens: createtables empties every table
+// and counter, the readers fill the texts, palette and waves, loadsounds loads wav/0..7.wav. A
+// reader stops the program with a message naming its file when that file cannot be read.
 void createtables();
 void readtexts(const std::string& path);    // l.txt
 void readpalette(const std::string& path);  // c.txt
 void readtexts(kit::ReadStream& in);        // the same from an open stream
 void readpalette(kit::ReadStream& in);
-void readwaves(const std::string& path);    // m.txt
+void readwaves(const std::string& path);  // m.txt
 void loadsounds();

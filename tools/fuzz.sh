@@ -25,8 +25,9 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 build="${FUZZ_BUILD:-build-fuzz}"
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
+# shellcheck source=tools/lib/generator.sh
+. tools/lib/generator.sh
+generator_for "$build"
 CC=clang CXX=clang++ cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DKIT_FUZZ=ON -DKIT_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"

@@ -11,13 +11,6 @@ root="$PWD"
 out="$(realpath -m "${1:-build-package/debs}")"
 build="$root/build-package"
 
-if ! grep -Eq '^[[:space:]]*include\([[:space:]]*packaging/packaging\.cmake[[:space:]]*\)' \
-  CMakeLists.txt; then
-  echo "CMakeLists.txt does not include the packaging rules yet; add this line at its end:" >&2
-  echo "  include(packaging/packaging.cmake)" >&2
-  exit 1
-fi
-
 # What building needs, then what packaging and checking need.
 tools/install-deps.sh play
 tools/install-deps.sh packaging

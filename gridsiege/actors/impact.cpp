@@ -150,9 +150,9 @@ void hitmons(Ticle& t) {
 }  // namespace
 
 void impact(Ticle& t, int kind) {
-    if (kind == 1) {
+    if (kind == HIT_GUN) {
         hitgun(t);
-    } else if (kind == 3) {
+    } else if (kind == CATCH_PICKUP) {
         catchpickup(t);
     } else {
         hitmons(t);

@@ -49,11 +49,11 @@ void Ticle::updt() {
     a -= al;
     if (dmg > 0) {
         if (yd <= 0) {
-            impact(*this, 2);  // rising (or still): against the monsters
+            impact(*this, HIT_MONS);  // rising, or still
         } else if (ch == "|") {
-            impact(*this, 1);  // a falling shot: against the gun
+            impact(*this, HIT_GUN);  // a falling shot
         } else {
-            impact(*this, 3);  // a falling pickup: against the gun, leaving a trail
+            impact(*this, CATCH_PICKUP);  // a falling letter, which leaves a trail
             if (U(0, 9) > 5) {
                 float sx = rndside();
                 float sy = static_cast<float>(U(-0.03, 0.001));

@@ -36,12 +36,11 @@ poll() {
   done
 }
 
-Xvfb -displayfd 3 -screen 0 2200x1600x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-daemons+=($!)
-poll '[ -s "$tmp/display" ]' || die "Xvfb started no display: $(cat "$tmp/xvfb.log")"
-DISPLAY=":$(cat "$tmp/display")"
-export DISPLAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-  XDG_DATA_HOME="$tmp/xdg"
+# shellcheck source=tools/lib/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/xvfb.sh"
+start_xvfb "$tmp" 2200x1600 || die "Xvfb started no display: $(cat "$tmp/xvfb.log")"
+daemons+=("$xvfb_pid")
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null XDG_DATA_HOME="$tmp/xdg"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 HOME=$tmp openbox --sm-disable --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
 daemons+=($!)

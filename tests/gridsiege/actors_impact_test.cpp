@@ -33,7 +33,7 @@ TEST_F(ImpactTest, MonsterDiesAtHitNumberHpDivTenPlusOne) {
         int hits = 0;
         while (!mons.empty() && hits < 20) {
             auto t = shotat(30.8f, 8.0f, -0.5f);
-            impact(*t, 2);
+            impact(*t, HIT_MONS);
             EXPECT_FALSE(alive(t));
             ++hits;
         }
@@ -71,7 +71,7 @@ TEST_F(ImpactTest, ShotPunchesAHoleWhereTheArtIsSolid) {
         score = 0;
         auto m = monat(30, 5, c.before, 50);
         auto t = shotat(30 + c.dx, 5 + c.dy, -0.5f);
-        impact(*t, 2);
+        impact(*t, HIT_MONS);
         EXPECT_EQ(m->ls[2], c.after);
         for (int r : {0, 1, 3, 4, 5, 6, 7}) EXPECT_EQ(m->ls[r], c.before);
         bool expecthit = c.after != c.before;
@@ -85,7 +85,7 @@ TEST_F(ImpactTest, ShotPunchesAHoleWhereTheArtIsSolid) {
 TEST_F(ImpactTest, HitInTheLastArtRow) {
     auto m = monat(30, 5, kSolid, 50);
     auto t = shotat(30.5f, 12.99f, -0.5f);
-    impact(*t, 2);
+    impact(*t, HIT_MONS);
     EXPECT_EQ(m->ls[7], "###" + kClear + "####");
     EXPECT_EQ(m->hp, 40);
 }
@@ -94,7 +94,7 @@ TEST_F(ImpactTest, ShotOverlappingTwoMonstersHitsBoth) {
     auto a = monat(30, 5, kSolid, 50);
     auto b = monat(31, 5, kSolid, 50);
     auto t = shotat(30.5f, 7.5f, -0.5f);
-    impact(*t, 2);
+    impact(*t, HIT_MONS);
     EXPECT_EQ(a->hp, 40);
     EXPECT_EQ(b->hp, 40);
     EXPECT_EQ(a->ls[2], "###" + kClear + "####");
@@ -108,7 +108,7 @@ TEST_F(ImpactTest, KillRemovesTheMonsterWithShakeFlashSoundAndScore) {
     auto m = monat(30, 5, kSolid, 0, 75);
     insession([&] {
         auto t = shotat(30.5f, 7.5f, -0.5f);
-        impact(*t, 2);
+        impact(*t, HIT_MONS);
     });
     EXPECT_EQ(mons.size(), 1u);
     EXPECT_EQ(mons.to_vector().front(), keep);
@@ -122,7 +122,7 @@ TEST_F(ImpactTest, HitWithoutKillFlashesRow15Silently) {
     auto m = monat(30, 5, kSolid, 50);
     insession([&] {
         auto t = shotat(30.5f, 7.5f, -0.5f);
-        impact(*t, 2);
+        impact(*t, HIT_MONS);
     });
     EXPECT_EQ(flash[0], 115);
     EXPECT_EQ(shake, 0);
@@ -156,7 +156,7 @@ TEST_F(ImpactTest, DyingMonsterDropsByTheTable) {
         monat(30.25f, 5.5f, kSolid, 0);
         kit::seed_random(seed);
         auto t = shotat(30.5f, 7.5f, -0.5f);
-        impact(*t, 2);
+        impact(*t, HIT_MONS);
         std::vector<std::shared_ptr<Ticle>> drops;
         for (const auto& p : ticles.to_vector())
             if (p->ch != "*") drops.push_back(p);
@@ -186,7 +186,7 @@ TEST_F(ImpactTest, KillingTheLastMonsterStartsTheNextWaveNextFrame) {
     nextwave();
     ASSERT_EQ(mons.size(), 1u);
     auto t = shotat(mons.to_vector()[0]->x + 0.5f, 7.5f, -0.5f);
-    impact(*t, 2);
+    impact(*t, HIT_MONS);
     ASSERT_TRUE(mons.empty());
     ASSERT_FALSE(ticles.empty());  // the sparks of the kill are still flying
     nextwave();
@@ -203,12 +203,12 @@ TEST_F(ImpactTest, ShieldFrom10To19AbsorbsExactlyOneShot) {
         shield = start;
         life = 100;
         auto first = shotat(px + 2.5f, 34.5f, 0.3f);  // character 6 of the top shield row
-        impact(*first, 1);
+        impact(*first, HIT_GUN);
         EXPECT_FALSE(alive(first));
         EXPECT_EQ(shield, start - 10);
         EXPECT_EQ(life, 100);
         auto second = shotat(px + 2.5f, 35.5f, 0.3f);
-        impact(*second, 1);
+        impact(*second, HIT_GUN);
         EXPECT_EQ(life, start - 10 > 9 ? 100 : 90);
     }
 }
@@ -216,7 +216,7 @@ TEST_F(ImpactTest, ShieldFrom10To19AbsorbsExactlyOneShot) {
 TEST_F(ImpactTest, ShieldHitRepaintsTheShieldAndThrowsDebris) {
     insession([&] {
         auto t = shotat(px + 2.5f, 34.5f, 0.3f);
-        impact(*t, 1);
+        impact(*t, HIT_GUN);
     });
     EXPECT_EQ(slots_played(), std::vector<int>{7});
     EXPECT_EQ(shake, 4);
@@ -247,7 +247,7 @@ TEST_F(ImpactTest, ShieldZoneStartsBelowRow33) {
         ticles.clear();
         shield = 100;
         auto t = shotat(px + 2.5f, y, 0.3f);  // character 6 of the top shield row is solid
-        impact(*t, 1);
+        impact(*t, HIT_GUN);
         EXPECT_EQ(alive(t), !hit);
         EXPECT_EQ(shield, hit ? 90 : 100);
     }
@@ -271,7 +271,7 @@ TEST_F(ImpactTest, ShieldDebrisDrawsAndCharactersFollowTheGenerator) {
         shield = 100;
         auto t = shotat(px + 2.5f, 34.5f, 0.3f);
         kit::seed_random(seed);
-        impact(*t, 1);
+        impact(*t, HIT_GUN);
         gs::Lehmer model(seed);
         auto debris = ticles.to_vector();
         ASSERT_EQ(debris.size(), 4u);
@@ -299,7 +299,7 @@ TEST_F(ImpactTest, ShotThroughAShieldGapOrOutsideTheZoneDoesNothing) {
                    Case{px + 12.0f, 35.0f}}) {
         SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y));
         auto t = shotat(c.x, c.y, 0.3f);
-        impact(*t, 1);
+        impact(*t, HIT_GUN);
         EXPECT_TRUE(alive(t));
         EXPECT_EQ(shield, 100);
         EXPECT_EQ(life, 100);
@@ -312,7 +312,7 @@ TEST_F(ImpactTest, LifeHitWhileTheShieldIsDown) {
     setslots("AAAAA");
     insession([&] {
         auto t = shotat(px + 4.5f, 35.5f, 0.3f);
-        impact(*t, 1);
+        impact(*t, HIT_GUN);
         EXPECT_FALSE(alive(t));
     });
     EXPECT_EQ(life, 90);
@@ -339,7 +339,7 @@ TEST_F(ImpactTest, GunZoneHasNoArtTest) {
         SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y));
         life = 100;
         auto t = shotat(c.x, c.y, 0.3f);
-        impact(*t, 1);
+        impact(*t, HIT_GUN);
         EXPECT_EQ(life, c.hit ? 90 : 100);
     }
 }
@@ -351,7 +351,7 @@ TEST_F(ImpactTest, LifeHitThatReachesZeroEndsTheGame) {
         life = start;
         gameover = 0;
         auto t = shotat(px + 4.5f, 35.5f, 0.3f);
-        impact(*t, 1);
+        impact(*t, HIT_GUN);
         EXPECT_EQ(life, start - 10);
         EXPECT_EQ(gameover, over);
     }
@@ -363,7 +363,7 @@ TEST_F(ImpactTest, LifeHitsEmptySlotsZeroToThreeButNeverSlotFour) {
     for (int i = 0; i < 60; ++i) {
         life = 100;
         auto t = shotat(px + 4.5f, 35.5f, 0.3f);
-        impact(*t, 1);
+        impact(*t, HIT_GUN);
     }
     EXPECT_EQ(slotstext(), "____X");
 }
@@ -460,7 +460,7 @@ TEST_F(ImpactTest, PickupEffects) {
         std::shared_ptr<Ticle> t;
         insession([&] {
             t = pickupat(px + 4.0f, 33.2f, c.ch);
-            impact(*t, 3);
+            impact(*t, CATCH_PICKUP);
         });
         EXPECT_FALSE(alive(t));
         EXPECT_EQ(slotstext(), c.slotsafter);
@@ -477,7 +477,7 @@ TEST_F(ImpactTest, PickupOutsideTheShieldZoneFallsOn) {
     for (auto [x, y] :
          {std::pair{px + 4.0f, 33.0f}, std::pair{px - 3.0f, 35.0f}, std::pair{px + 12.0f, 35.0f}}) {
         auto t = pickupat(x, y, "P");
-        impact(*t, 3);
+        impact(*t, CATCH_PICKUP);
         EXPECT_TRUE(alive(t));
         EXPECT_EQ(ammo, 10);
         EXPECT_EQ(score, 0);

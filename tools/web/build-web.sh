@@ -18,8 +18,9 @@ jobs="${JOBS:-$(nproc)}"
 . "$here/env.sh"
 "$here/build-vorbis.sh" "$build/deps"
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
+# shellcheck source=tools/lib/generator.sh
+. "$here/../lib/generator.sh"
+generator_for "$build"
 emcmake cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=ON \
   -DKIT_WEB_DEPS="$build/deps" >/dev/null 2>&1 ||
   emcmake cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=ON \

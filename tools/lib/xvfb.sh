@@ -1,0 +1,25 @@
+# shellcheck shell=bash
+# tools/lib/xvfb.sh — sourced by the scripts that show windows on a private X server.
+# start_xvfb DIR WxH [OPTION...]: starts Xvfb with one screen of WxH at 24 bits on a display it
+# picks itself (-displayfd), the OPTIONs added, its output in DIR/xvfb.log. Waits up to 30 s for
+# the display (the machine may be busy), then exports DISPLAY and sets xvfb_pid; the caller ends
+# that process. Returns 1 when no display came, with Xvfb ended again.
+start_xvfb() {
+  local dir=$1 size=$2 i
+  shift 2
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" \
+    3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for ((i = 0; i < 300; i++)); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$dir/display" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    return 1
+  fi
+  DISPLAY=":$(cat "$dir/display")"
+  export DISPLAY
+}
