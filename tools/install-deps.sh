@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# tools/install-deps.sh [play|all|web|packaging] — installs the Debian 12 packages that are missing:
+# tools/install-deps.sh [play|all|web|packaging|windows] — installs the Debian 12 packages that are missing:
 #   play       what building and running the games needs (./play);
 #   all        that, and what the tests, benchmarks, fuzzing and tools need (./run-tests, CI; default);
 #   web        the web build and its browser check (tools/web/install-web-deps.sh says why each);
-#   packaging  what tools/make-packages.sh needs besides building.
+#   packaging  what tools/make-packages.sh needs besides building;
+#   windows    the Windows build (mingw-w64, from Debian's sources: tools/windows/build-deps.sh), Wine
+#              to run it, NSIS for its installers.
 set -euo pipefail
 play=(build-essential cmake ninja-build pkg-config libsdl2-dev libvorbis-dev zlib1g-dev)
 all=("${play[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool
   openbox imagemagick)
 web=(emscripten nodejs chromium python3 python3-websocket dpkg-dev)
 packaging=(dpkg-dev lintian appstream desktop-file-utils file ninja-build)
+windows=(mingw-w64 wine wine64 nsis dpkg-dev cmake ninja-build)
 options=()
 case "${1:-all}" in
   play) packages=("${play[@]}") ;;
@@ -17,7 +20,8 @@ case "${1:-all}" in
   # Recommends would bring a desktop's worth of daemons with chromium; none is needed headless.
   web) packages=("${web[@]}") options=(--no-install-recommends) ;;
   packaging) packages=("${packaging[@]}") ;;
-  *) echo "usage: tools/install-deps.sh [play|all|web|packaging]" >&2; exit 2 ;;
+  windows) packages=("${windows[@]}") ;;
+  *) echo "usage: tools/install-deps.sh [play|all|web|packaging|windows]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

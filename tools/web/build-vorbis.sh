@@ -2,9 +2,8 @@
 # tools/web/build-vorbis.sh OUT_DIR — builds libogg and libvorbis for the web with emcc, from Debian's
 # source packages, into OUT_DIR/include/{ogg,vorbis} and OUT_DIR/lib/{libogg,libvorbis,libvorbisfile}.a.
 #
-# The sources come from `apt-get source` (into OUT_DIR/src); where apt has no deb-src entry yet, one is
-# added in /etc/apt/sources.list.d/kit-web-deb-src.{sources,list}, for the same archives and suites of
-# this release as the binary entries. Nothing else is downloaded. Runs as root (or through sudo).
+# The sources come from `apt-get source` (into OUT_DIR/src, tools/lib/debian-source.sh); nothing else is
+# downloaded. Runs as root (or through sudo).
 # Idempotent: sources already unpacked are reused, and libraries built from the same sources with the
 # same emcc, flags and script are kept (OUT_DIR/lib/.stamp). CFLAGS overrides the optimisation flags (-O2).
 # Needs tools/web/install-web-deps.sh to have run (emscripten, dpkg-dev).
@@ -16,73 +15,14 @@ out="$(cd "$1" && pwd)"
 # shellcheck source=env.sh
 . "$here/env.sh"
 command -v emcc >/dev/null || { echo "emcc not found: run tools/web/install-web-deps.sh" >&2; exit 1; }
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 read -r -a cflags <<<"${CFLAGS:--O2}"
 
-# --- deb-src entries -------------------------------------------------------------------------------
-have_sources() {
-  local records
-  records="$(apt-cache showsrc libogg libvorbis 2>/dev/null || true)"
-  [[ "$records" == *"Package: libogg"* && "$records" == *"Package: libvorbis"* ]]
-}
-if ! have_sources; then
-  codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
-  [ -n "$codename" ] || { echo "cannot tell this system's release" >&2; exit 1; }
-  # deb822 files: every "Types: deb" stanza whose suites belong to this release, as deb-src.
-  shopt -s nullglob
-  deb822=""
-  for f in /etc/apt/sources.list.d/*.sources; do
-    case "$f" in */kit-web-deb-src.sources) continue ;; esac
-    deb822+="$(awk -v rel="$codename" '
-      function flush() {
-        if (types ~ /(^|[ \t])deb([ \t]|$)/ && suites ~ ("(^|[ \t])" rel "([ \t-]|$)") && enabled)
-          printf "Types: deb-src\n%s\n", body
-        types = ""; suites = ""; body = ""; enabled = 1
-      }
-      BEGIN { enabled = 1 }
-      /^[ \t]*$/ { flush(); next }
-      /^#/ { next }
-      /^Types:/ { types = $0; sub(/^Types:[ \t]*/, "", types); next }
-      /^Enabled:[ \t]*no/ { enabled = 0 }
-      /^Suites:/ { suites = $0; sub(/^Suites:[ \t]*/, "", suites) }
-      { body = body (body == "" ? "" : "\n") $0 }
-      END { flush() }' "$f")"$'\n'
-  done
-  # one-line files: "deb [options] URI suite components" lines of this release, as deb-src.
-  oneline=""
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    case "$f" in */kit-web-deb-src.list) continue ;; esac
-    oneline+="$(awk -v rel="$codename" '
-      $1 == "deb" { i = 2; if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
-        if ($(i + 1) ~ ("^" rel "(-|$)")) { $1 = "deb-src"; print } }' "$f")"$'\n'
-  done
-  deb822="$(printf '%s' "$deb822" | sed '/./,$!d')"
-  oneline="$(printf '%s' "$oneline" | sed '/^$/d')"
-  [ -n "$deb822$oneline" ] || { echo "no apt entry for $codename to add deb-src for" >&2; exit 1; }
-  # Separate stanzas by blank lines (each one ends where the next "Types:" begins).
-  [ -z "$deb822" ] ||
-    printf '%s\n' "$deb822" | awk 'NR > 1 && /^Types:/ { print "" } NF { print }' |
-    $sudo tee /etc/apt/sources.list.d/kit-web-deb-src.sources >/dev/null
-  [ -z "$oneline" ] || printf '%s\n' "$oneline" | $sudo tee /etc/apt/sources.list.d/kit-web-deb-src.list >/dev/null
-  echo "Added deb-src entries for $codename; updating apt"
-  $sudo apt-get update -qq
-  have_sources || { echo "apt still has no source records for libogg/libvorbis" >&2; exit 1; }
-fi
-
 # --- sources ---------------------------------------------------------------------------------------
-mkdir -p "$out/src"
-srcdir() { find "$out/src" -maxdepth 1 -type d -name "$1-[0-9]*" | sort | tail -n 1; }
-for pkg in libogg libvorbis; do
-  if [ -z "$(srcdir "$pkg")" ]; then
-    # APT::Sandbox::User=root: the download lands in a folder the _apt user may not be able to write.
-    (cd "$out/src" && apt-get -q -o APT::Sandbox::User=root source "$pkg" >/dev/null)
-  fi
-  [ -n "$(srcdir "$pkg")" ] || { echo "apt-get source $pkg gave no source tree" >&2; exit 1; }
-done
-ogg="$(srcdir libogg)"
-vorbis="$(srcdir libvorbis)"
+# shellcheck source=../lib/debian-source.sh
+. "$here/../lib/debian-source.sh"
+debian_source "$out/src" libogg libvorbis
+ogg="$(source_dir "$out/src" libogg)"
+vorbis="$(source_dir "$out/src" libvorbis)"
 
 # --- build -----------------------------------------------------------------------------------------
 stamp="$(basename "$ogg") $(basename "$vorbis") $(emcc --version 2>/dev/null | sed -n 1p) ${cflags[*]} $(cksum <"$0")"
