@@ -216,6 +216,12 @@ cases=(
   "glyphraid without s/3.ogg stops, naming it|start glyphraid s/3.ogg|exits boxed s/3.ogg"
   "gridsiege, no display, stops|start gridsiege -display|exits stops 'no window could be opened'"
   "glyphraid, no display, stops|start glyphraid -display|exits stops 'no window could be opened'"
+  # Last: the display goes away under a game (the X server ends, the player logs out).
+  "glyphraid started again|start glyphraid|size 1008x710 Glyphraid"
+  "glyphraid: Enter starts a game|hold Return|score_line"
+  "glyphraid: Space fires|down space|bullets"
+  "glyphraid: the X server killed ends it through its normal end|kill -KILL \"\$xvfb_pid\"|exits 1 'the connection to the display'"
+  "glyphraid: ... which saved the score|-|highscore_file 4"
 )
 case_nr=0
 for entry in "${cases[@]}"; do
