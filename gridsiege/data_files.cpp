@@ -1,5 +1,7 @@
 // Readers of the three text tables (l.txt, c.txt, m.txt) and the sound loader.
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "kit/app.h"
 #include "kit/audio.h"
@@ -63,7 +65,15 @@ void readwaves(const std::string& path) {
 }
 
 // A sound that is missing or does not load leaves its slot empty, and playing it does nothing;
-// one that is no regular file or too large is not even read.
+// one that is no regular file or too large is not even read. The game plays on without it, and
+// says so in a line naming the file and the cause, for whoever replaced it.
 void loadsounds() {
-    for (int n = 0; n < 8; ++n) snd[n] = kit::load_sound("wav/" + kit::to_text(n) + ".wav", 0);
+    for (int n = 0; n < 8; ++n) {
+        std::string path = "wav/" + kit::to_text(n) + ".wav";
+        kit::FileError why;
+        snd[n] = kit::load_sound(path, 0, &why);
+        if (!snd[n])
+            std::fprintf(stderr, "Gridsiege plays without the sound \"%s\": %s\n", path.c_str(),
+                         why.words.c_str());
+    }
 }

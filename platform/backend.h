@@ -78,6 +78,9 @@ void request_close();  // the close box or Alt+F4; close_requested() reports it
 // Ends the program through end_program at the next present or key wait, with exit_code (0 for
 // kill and hang-up, 130 for Ctrl+C). Only stores a number, so a signal handler may call it.
 void request_end(int exit_code);
+// Ends the program at once where the backend cannot go on (its window system is gone): cause
+// goes to stderr in one line, then the exit functions run, the sound closes and exit_program(1).
+[[noreturn]] void end_at_once(const std::string& cause);
 
 void start_sound(bool want_device);  // opens the device through open_sound when wanted
 void stop_sound();                   // closes it (end_program and stop_with_message do this)

@@ -3,6 +3,7 @@
 #include "kit/app.h"
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ void run_exit_functions() {
 
 void request_end(int exit_code) {
     pending_end = exit_code + 1;
+}
+
+void end_at_once(const std::string& cause) {
+    // Not show_message: a message box would need the window system that is gone.
+    std::fprintf(stderr, "%s\n", cause.c_str());
+    run_exit_functions();
+    stop_sound();
+    backend::exit_program(1);
 }
 
 void end_if_requested() {

@@ -36,6 +36,7 @@ std::string too_long_words() {
 std::optional<Pcm> decode_wav(const std::string& bytes, std::string* why) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t size = bytes.size();
+    if (size == 0 && why) *why = "empty";
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return std::nullopt;
     size_t at = 12;
@@ -51,8 +52,18 @@ std::optional<Pcm> decode_wav(const std::string& bytes, std::string* why) {
     uint32_t rate = le32(fmt + 4);
     uint16_t block_align = le16(fmt + 12);
     uint16_t bits = le16(fmt + 14);
-    if (format != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
+    std::string shape;  // what keeps a well-formed file from playing
+    if (format != 1)
+        shape = "format " + std::to_string(format) + (format == 3 ? " (floating point)" : "") +
+                ", not PCM";
+    else if (channels != 1 && channels != 2)
+        shape = std::to_string(channels) + " channels, not 1 or 2";
+    else if (bits != 8 && bits != 16)
+        shape = std::to_string(bits) + " bits a sample, not 8 or 16";
+    if (!shape.empty()) {
+        if (why) *why = shape;
         return std::nullopt;
+    }
     // Some writers leave the block size 0; a PCM frame is one sample per channel either way.
     const size_t frame_size = channels * bits / 8u;
     if (block_align != 0 && block_align != frame_size) return std::nullopt;

@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "backend.h"
 
@@ -44,21 +47,44 @@ std::string base_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file that path leads to through symbolic links; it need not exist. "" for a loop of links
-// or one that cannot be read.
-std::string follow_links(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
+// Where a save of path may write: the file it leads to through symbolic links (which need not
+// exist), or "" for a loop of links, one that cannot be read, or one the save may not follow, in
+// which case *refusal (when given) says why.
+//
+// A link grants nothing beyond what its owner could already write: each link on the way must
+// belong to the superuser or to the owner of the file at the end (of the folder that file would
+// be made in, while it does not exist). Otherwise a user who may write the folder a game saves in
+// could aim the save of another player, or of the superuser, at any file that player may write.
+// The shared install stays possible: an administrator's link to a score file of their own.
+std::string save_destination(const std::string& path, std::string* refusal = nullptr) {
+    std::string at = path;
+    std::vector<std::pair<std::string, uid_t>> links;  // each link on the way, and its owner
+    for (int hops = 0;; ++hops) {
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        if (hops == 40) return "";
         char link[PATH_MAX];
-        ssize_t n = ::readlink(path.c_str(), link, sizeof link);
+        ssize_t n = ::readlink(at.c_str(), link, sizeof link);
         if (n <= 0 || static_cast<size_t>(n) == sizeof link) return "";
+        links.emplace_back(at, info.st_uid);
         std::string to(link, static_cast<size_t>(n));
         // A relative link counts from the folder the link stands in.
-        size_t slash = path.find_last_of('/');
-        path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+        size_t slash = at.find_last_of('/');
+        at = to[0] == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
     }
-    return "";
+    struct stat end {};
+    // A file at the end that cannot be seen, nor its folder, is written nowhere either.
+    if (links.empty() ||
+        (::stat(at.c_str(), &end) != 0 && ::stat(folder_of(at).c_str(), &end) != 0))
+        return at;
+    for (const auto& [link, owner] : links) {
+        if (owner == 0 || owner == end.st_uid) continue;
+        if (refusal)
+            *refusal =
+                "the link " + link + " leads to " + at + ", which the link's owner does not own";
+        return "";
+    }
+    return at;
 }
 
 // The process id in what follows "<name>.tmp." in a temporary file's name ("<pid>.<count>"),
@@ -164,13 +190,35 @@ bool plain_name(const std::string& name) {
 
 bool save_file_atomically(const std::string& path, const std::string& bytes) {
     // The temporary file must share the target's folder, or the rename is not atomic.
-    std::string target = follow_links(path);
+    std::string refusal;
+    std::string target = save_destination(path, &refusal);
+    if (!refusal.empty())
+        std::fprintf(stderr, "not saving %s: %s\n", path.c_str(), refusal.c_str());
     if (target.empty()) return false;
     // A folder, pipe or device in the file's place is no file to save into, and is left alone.
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+    // Only now that the save may write there are its leftovers cleared.
     remove_left_temporaries(target);
     return replace_file(target, bytes) || overwrite_in_place(target, bytes);
+}
+
+bool update_file_locked(const std::string& path, const std::function<bool()>& update) {
+    // The folder, not a lock file: it needs no file of its own that every player could open,
+    // is never replaced like the file itself, and can be locked where only the file is writable.
+    const std::string target = save_destination(path);
+    int folder = target.empty() ? -1
+                                : ::open(folder_of(target).c_str(),
+                                         O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    // A holder that never lets go (a program stopped half-way) holds this one up 2 s at most.
+    for (int waits = 0; folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) != 0;) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || ++waits > 200) break;  // no locks there, or held too long
+        ::usleep(10000);
+    }
+    const bool done = update();
+    if (folder >= 0) ::close(folder);  // lets the lock go
+    return done;
 }
 
 std::string kept_file_path(const std::string& name, const std::string& program) {

@@ -27,10 +27,11 @@ std::string error_words(int error) {
     return words;
 }
 
-// Opens path for reading as a regular file of up to max_read_size bytes; -1 (the cause in *why)
-// for anything else. The open itself does not wait: a pipe with no writer, or a device, in the
-// file's place is seen by fstat and closed unread.
-int open_regular(const std::string& path, int64_t* size, FileError* why) {
+// Opens path for reading as a regular file of up to max_read_size bytes, or of any size when only
+// its first `start` bytes are wanted (start >= 0; *size is then at most start); -1 (the cause in
+// *why) for anything else. The open itself does not wait: a pipe with no writer, or a device, in
+// the file's place is seen by fstat and closed unread.
+int open_regular(const std::string& path, int64_t* size, FileError* why, int64_t start = -1) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -50,13 +51,14 @@ int open_regular(const std::string& path, int64_t* size, FileError* why) {
         set_error(why, FileError::Kind::Unreadable, error_words(errno));
     } else if (!S_ISREG(info.st_mode)) {
         set_error(why, FileError::Kind::NotRegular, "not a regular file");
-    } else if (info.st_size > max_read_size) {
+    } else if (start < 0 && info.st_size > max_read_size) {
         set_error(why, FileError::Kind::TooLarge, "too large");
     } else {
         // Reads of a regular file never wait; the flag goes so the file reads as usual.
         int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         *size = static_cast<int64_t>(info.st_size);
+        if (start >= 0) *size = std::min(*size, start);
         set_error(why, FileError::Kind::None, "");
         return fd;
     }
@@ -67,8 +69,13 @@ int open_regular(const std::string& path, int64_t* size, FileError* why) {
 }  // namespace
 
 std::unique_ptr<ReadStream> ReadStream::open(const std::string& path, FileError* why) {
+    return open_start(path, -1, why);
+}
+
+std::unique_ptr<ReadStream> ReadStream::open_start(const std::string& path, int64_t count,
+                                                   FileError* why) {
     int64_t size = 0;
-    int fd = open_regular(path, &size, why);
+    int fd = open_regular(path, &size, why, count);
     if (fd < 0) return nullptr;
     std::FILE* file = ::fdopen(fd, "rb");
     if (!file) {

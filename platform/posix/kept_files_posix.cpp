@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -61,17 +63,26 @@ std::string backend::kept_file_path(const std::string& name, const std::string& 
     struct stat info {};
     bool file_here = ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     if ((file_here && allowed(name.c_str(), W_OK)) || allowed(".", W_OK | X_OK)) return name;
+    // The data folder the environment names, else (or when that one cannot be made or written:
+    // a file in its place, a read-only or another user's folder) the usual one in the home
+    // folder; each with the length of its part that must exist already.
+    std::vector<std::pair<std::string, size_t>> data_folders;
     std::string data = absolute_path_from("XDG_DATA_HOME");
-    size_t existing = 0;  // the part of data that must exist already
-    if (data.empty()) {
-        std::string home = home_folder();
-        if (home.empty()) return name;
-        data = joined(home, ".local/share");
-        existing = home.size();
+    if (!data.empty()) data_folders.emplace_back(data, 0);
+    std::string home = home_folder();
+    if (!home.empty()) data_folders.emplace_back(joined(home, ".local/share"), home.size());
+    std::string tried;
+    for (const auto& [data_folder, existing] : data_folders) {
+        std::string folder = joined(data_folder, program);
+        std::string file = joined(folder, name);
+        if (make_folders(folder, existing) &&
+            (allowed(folder.c_str(), W_OK | X_OK) || allowed(file.c_str(), W_OK)))
+            return file;
+        tried += ", " + folder;
     }
-    std::string folder = joined(data, program);
-    if (!make_folders(folder, existing)) return name;
-    return joined(folder, name);
+    std::fprintf(stderr, "%s: %s will not be kept: no folder for it may be written (tried %s)\n",
+                 program.c_str(), name.c_str(), ("the program's folder" + tried).c_str());
+    return name;
 }
 
 }  // namespace kit

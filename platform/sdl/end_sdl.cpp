@@ -19,7 +19,7 @@ void show_message(const std::string& text) {
 }
 
 void exit_program(int code) {
-    SDL_Quit();
+    if (!detail::display_lost()) SDL_Quit();
     std::exit(code);
 }
 

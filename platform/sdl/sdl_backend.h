@@ -18,6 +18,10 @@ SDL_Window* sdl_window();           // nullptr before open_graphics
 // video_failure() says why. The stand-in drivers run only when named in SDL_VIDEODRIVER.
 bool video_ready();
 const std::string& video_failure();
+// Once video runs on X (display_lost_sdl.cpp): a lost connection ends the program through the
+// kit's end, which then leaves SDL_Quit out, as it would speak to the dead connection.
+void watch_display();
+bool display_lost();
 
 // The window's picture (screen_sdl.cpp): the frame goes up before the pacing wait and is shown
 // after it, scaled by a whole factor and centred when the window is larger than the frame.

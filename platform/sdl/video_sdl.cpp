@@ -34,6 +34,7 @@ bool video_ready() {
     if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && *asked) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             state = 1;
+            watch_display();
             return true;
         }
         failure = std::string("the video driver \"") + asked + "\" did not start (" +
@@ -47,6 +48,7 @@ bool video_ready() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             state = 1;
+            watch_display();
             return true;
         }
         tried += std::string(tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();

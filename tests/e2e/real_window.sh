@@ -48,7 +48,7 @@ poll '[ -e "$tmp/wm-ready" ]' || die "openbox did not start: $(cat "$tmp/openbox
 
 # Actions.
 # start GAME [FILE]: a fresh copy of the game's folder, FILE left out; "-display" leaves out the
-# display instead.
+# display instead, and ".HS=N" stores N as the best score so far.
 start() {
   game=$1 runs=$((runs + 1)) win="" shot=""
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
@@ -61,6 +61,7 @@ start() {
   local without=()
   case ${2:-} in
     -display) without=(-u DISPLAY) ;;
+    .HS=*) le32 "${2#.HS=}" >"$dir/game/.HS" ;;
     ?*) rm "$dir/game/$2" ;;
   esac
   (cd "$dir/elsewhere" && exec env "${without[@]}" "$dir/game/$game") \
@@ -139,12 +140,19 @@ bullets() {
   note "red above the ship: $red pixels"
   [ "$red" -gt 20 ]
 }
-highscore_file() {  # beside the program, or in the data folder when that cannot be written
-  local f
+le32() {  # le32 N: N as 4 bytes, least significant first
+  local i
+  for i in 0 8 16 24; do printf '%b' "\\x$(printf %02x $((($1 >> i) & 255)))"; done
+}
+# highscore_file SIZE [SCORE]: .HS has SIZE bytes (and its first 4 hold SCORE), beside the
+# program, or in the data folder when that cannot be written.
+highscore_file() {
+  local f score
   for f in "$dir/game/.HS" "$XDG_DATA_HOME/$game/.HS"; do
     [ -e "$f" ] || continue
-    note "${f#"$tmp"/}: $(stat -c %s "$f") bytes"
-    [ "$(stat -c %s "$f")" = "$1" ] && return
+    score=$(od -An -t d4 -N 4 "$f" | tr -d ' ')
+    note "${f#"$tmp"/}: $(stat -c %s "$f") bytes, score ${score:-none}"
+    [ "$(stat -c %s "$f")" = "$1" ] && { [ -z "${2:-}" ] || [ "$score" = "$2" ]; } && return
   done
   [ -n "$seen" ] || note "no .HS beside the program nor in $XDG_DATA_HOME/$game"
   return 1
@@ -216,6 +224,13 @@ cases=(
   "glyphraid without s/3.ogg stops, naming it|start glyphraid s/3.ogg|exits boxed s/3.ogg"
   "gridsiege, no display, stops|start gridsiege -display|exits stops 'no window could be opened'"
   "glyphraid, no display, stops|start glyphraid -display|exits stops 'no window could be opened'"
+  # Last: the display goes away under a game (the X server ends, the player logs out). The ship
+  # stays in its column between two lanes, so the game's 0 points beat the stored -5.
+  "glyphraid started again, with a best score of -5|start glyphraid .HS=-5|size 1008x710 Glyphraid"
+  "glyphraid: Enter starts a game|hold Return|score_line"
+  "glyphraid: Space fires|down space|bullets"
+  "glyphraid: the X server killed ends it through its normal end|{ kill -KILL \"\$xvfb_pid\"; wait \"\$xvfb_pid\"; } 2>/dev/null|exits 1 'the connection to the display'"
+  "glyphraid: ... which saved the new best score|-|highscore_file 4 0"
 )
 case_nr=0
 for entry in "${cases[@]}"; do

@@ -2,12 +2,14 @@
 // program or, where the player may not write there, in the player's data folder.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "game_run.h"
 #include "kit/keys.h"
@@ -185,6 +187,57 @@ TEST(Highscore, ABetterScoreSavedMeanwhileByAnotherCopyIsKept) {
         EXPECT_TRUE(result.ended);
         EXPECT_EQ(folder.read(".HS"), c.after);
     }
+}
+
+// Copies of the game that end at the same moment each keep the larger of their own score and
+// the saved one, whatever order their reads and renames fall in: the largest survives.
+TEST(Highscore, CopiesEndingTogetherKeepTheLargest) {
+    constexpr int copies = 20, rounds = 10;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        GameFolder folder;
+        folder.write(".HS", le_bytes(10));
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        // The best score goes to a different copy each round, so no start order favours it.
+        const int best_copy = (round * 7) % copies;
+        std::vector<pid_t> children;
+        for (int i = 0; i < copies; ++i) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(start[1]);
+                if (chdir(folder.path().c_str()) != 0) _exit(1);
+                load_highscore();
+                char go;
+                if (read(start[0], &go, 1) != 0) _exit(1);  // all go when the pipe closes
+                points = i == best_copy ? 1000 : 100 + i;
+                save_highscore();
+                _exit(0);
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        close(start[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(folder.read(".HS"), le_bytes(1000));
+    }
+}
+
+// A .HS too large for the kit to read whole still holds the score in its first 4 bytes.
+TEST(Highscore, AHugeFileIsReadByItsFirstFourBytes) {
+    GameFolder folder;
+    folder.write(".HS", le_bytes(1337));
+    ASSERT_EQ(truncate((folder.path() / ".HS").c_str(), kit::max_read_size + 1), 0);
+    int at_start = 0;
+    auto result = play_and_end(folder, 20, &at_start);
+    EXPECT_TRUE(result.ended);
+    EXPECT_EQ(at_start, 1337);
+    EXPECT_EQ(folder.read(".HS"), le_bytes(1337));
 }
 
 // Closing the terminal, logging out, kill or Ctrl+C end the game as Escape does: the score is

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gs_helpers.h"
+#include "sound_bytes.h"
 
 namespace {
 
@@ -195,17 +196,42 @@ TEST(DataFilesMissing, StopsNamingTheFile) {
     }
 }
 
-// Missing or broken sounds leave their slots silent and the game runs on.
-TEST(DataFilesMissing, SoundsThatDoNotLoadStaySilent) {
+// Missing or broken sounds leave their slots silent and the game runs on, with one line each
+// naming the file and what is wrong with it.
+TEST(DataFilesMissing, SoundsThatDoNotLoadStaySilentAndSayWhy) {
+    using namespace sound_bytes;
+    const std::string data = chunk("data", std::string(64, '\0'));
+    const struct {
+        int n;
+        std::string bytes;  // "-": no file
+        std::string words;
+    } broken[] = {
+        {1, riff(chunk("fmt ", fmt_body(1, 1, 1000, 16)) + data),
+         "sample rate 1000 Hz is outside 4000 to 192000 Hz"},
+        {2, "RIFF....WAVEjunk", "not a PCM WAV sound"},
+        {3, riff(chunk("fmt ", fmt_body(1, 8, 44100, 16)) + data), "8 channels, not 1 or 2"},
+        {4, riff(chunk("fmt ", fmt_body(3, 1, 44100, 32)) + data),
+         "format 3 (floating point), not PCM"},
+        {5, "", "empty"},
+        {6, "-", "missing"},
+    };
     gs::Folder folder("nosound");
     gs::fill_game_folder(folder);
-    gs::fs::remove(folder.path() + "/wav/6.wav");
-    folder.write("wav/2.wav", "RIFF....WAVEjunk");
+    std::string expected;
+    for (const auto& b : broken) {
+        std::string name = "wav/" + std::to_string(b.n) + ".wav";
+        if (b.bytes == "-")
+            gs::fs::remove(folder.path() + "/" + name);
+        else
+            folder.write(name, b.bytes);
+        expected += "Gridsiege plays without the sound \"" + name + "\": " + b.words + "\n";
+    }
+    testing::internal::CaptureStderr();
     auto result = gs::play(folder.path(), 20);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
     EXPECT_FALSE(result.ended);
     EXPECT_EQ(result.frames, 20);
-    EXPECT_EQ(snd[6], nullptr);
-    EXPECT_EQ(snd[2], nullptr);
+    for (const auto& b : broken) EXPECT_EQ(snd[b.n], nullptr) << b.n;
     EXPECT_NE(snd[7], nullptr);
     EXPECT_EQ(snd[8], nullptr);
     EXPECT_TRUE(gs::plays_of(6).empty());

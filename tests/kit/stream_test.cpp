@@ -391,6 +391,7 @@ TEST_F(Streams, KeptFilePathBesideTheProgramOrInTheDataFolder) {
         const char* home;                 // under dir_
         std::string kept;                 // under dir_ when absolute
         const char* made;                 // a folder made for it, under dir_
+        bool said = false;                // a line on stderr: the file will not be kept
     };
     const Case cases[] = {
         {"writable folder", 0777, std::nullopt, "/data", "/home", ".HS", nullptr},
@@ -406,7 +407,16 @@ TEST_F(Streams, KeptFilePathBesideTheProgramOrInTheDataFolder) {
          "/home/.local"},
         {"XDG_DATA_HOME relative", 0555, std::nullopt, "data", "/home",
          "/home/.local/share/glyphraid/.HS", "/home/.local"},
-        {"home missing: not made", 0555, std::nullopt, nullptr, "/home/missing", ".HS", nullptr},
+        {"home missing: not made", 0555, std::nullopt, nullptr, "/home/missing", ".HS", nullptr,
+         true},
+        {"XDG_DATA_HOME a file", 0555, std::nullopt, "/file", "/home",
+         "/home/.local/share/glyphraid/.HS", "/home/.local"},
+        {"XDG_DATA_HOME read-only", 0555, std::nullopt, "/read-only", "/home",
+         "/home/.local/share/glyphraid/.HS", "/home/.local"},
+        {"XDG_DATA_HOME another user's", 0555, std::nullopt, "/foreign", "/home",
+         "/home/.local/share/glyphraid/.HS", "/home/.local"},
+        {"XDG_DATA_HOME a file, home missing: nowhere", 0555, std::nullopt, "/file",
+         "/home/missing", ".HS", nullptr, true},
     };
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     for (const Case& c : cases) {
@@ -417,6 +427,10 @@ TEST_F(Streams, KeptFilePathBesideTheProgramOrInTheDataFolder) {
         ASSERT_TRUE(std::filesystem::create_directory(dir_ + "/data"));
         ASSERT_EQ(chmod((dir_ + "/home").c_str(), 0777), 0);
         ASSERT_EQ(chmod((dir_ + "/data").c_str(), 0777), 0);
+        write("file", "");
+        ASSERT_TRUE(std::filesystem::create_directory(dir_ + "/read-only"));
+        ASSERT_EQ(chmod((dir_ + "/read-only").c_str(), 0555), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(dir_ + "/foreign"));  // the superuser's
         if (c.file_mode) {
             write("game/.HS", "old!");
             ASSERT_EQ(chmod((game + "/.HS").c_str(), *c.file_mode), 0);
@@ -430,16 +444,26 @@ TEST_F(Streams, KeptFilePathBesideTheProgramOrInTheDataFolder) {
             else
                 unsetenv("XDG_DATA_HOME");
             setenv("HOME", under(c.home).c_str(), 1);
-            return kit::kept_file_path(".HS", "glyphraid");
+            testing::internal::CaptureStderr();
+            std::string path = kit::kept_file_path(".HS", "glyphraid");
+            return path + "|" + testing::internal::GetCapturedStderr();
         });
+        ASSERT_TRUE(kept);
+        const size_t bar = kept->find('|');
+        const std::string said = kept->substr(bar + 1);
+        kept = kept->substr(0, bar);
         EXPECT_EQ(kept, c.kept[0] == '/' ? dir_ + c.kept : c.kept);
-        if (c.made && kept) {
+        EXPECT_EQ(said.rfind("glyphraid: .HS will not be kept: ", 0) == 0 &&
+                      std::count(said.begin(), said.end(), '\n') == 1,
+                  c.said)
+            << said;
+        if (c.made) {
             EXPECT_EQ(mode_of(dir_ + c.made), 0700u);
             EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(*kept).parent_path()));
         }
         EXPECT_FALSE(std::filesystem::exists(dir_ + "/home/missing"));
         ASSERT_EQ(chmod(game.c_str(), 0755), 0);
-        for (const char* folder : {"/game", "/home", "/data"})
+        for (const char* folder : {"/game", "/home", "/data", "/file", "/read-only", "/foreign"})
             std::filesystem::remove_all(dir_ + folder);
     }
 }

@@ -122,21 +122,29 @@ TEST(Wav, Refused) {
     struct Case {
         const char* name;
         std::string bytes;
+        std::string why = "";  // what a player's message names; "": the kind of file is wrong
     } cases[] = {
-        {"empty", ""},
+        {"empty", "", "empty"},
         {"only RIFF", "RIFF"},
         {"not RIFF", "RIFX" + riff(kFmtMono16 + kData3).substr(4)},
         {"not WAVE", "RIFF" + le32(4) + "AVI " + kFmtMono16 + kData3},
         {"no chunk at all", riff("")},
         {"data before the format", riff(kData3 + kFmtMono16)},
         {"another chunk before the format", riff(chunk("LIST", "ab") + kFmtMono16 + kData3)},
-        {"float format", riff(chunk("fmt ", fmt_body(3, 1, 8000, 32)) + kData3)},
-        {"extensible format", riff(chunk("fmt ", fmt_body(0xFFFE, 1, 8000, 16)) + kData3)},
-        {"extensible format in full, PCM inside", riff(chunk("fmt ", kExtensiblePcm) + kData3)},
-        {"zero channels", riff(chunk("fmt ", fmt_body(1, 0, 8000, 16, 2)) + kData3)},
-        {"three channels", riff(chunk("fmt ", fmt_body(1, 3, 8000, 16)) + kData3)},
-        {"24 bits", riff(chunk("fmt ", fmt_body(1, 1, 8000, 24)) + kData3)},
-        {"zero bits", riff(chunk("fmt ", fmt_body(1, 1, 8000, 0, 1)) + kData3)},
+        {"float format", riff(chunk("fmt ", fmt_body(3, 1, 8000, 32)) + kData3),
+         "format 3 (floating point), not PCM"},
+        {"extensible format", riff(chunk("fmt ", fmt_body(0xFFFE, 1, 8000, 16)) + kData3),
+         "format 65534, not PCM"},
+        {"extensible format in full, PCM inside", riff(chunk("fmt ", kExtensiblePcm) + kData3),
+         "format 65534, not PCM"},
+        {"zero channels", riff(chunk("fmt ", fmt_body(1, 0, 8000, 16, 2)) + kData3),
+         "0 channels, not 1 or 2"},
+        {"three channels", riff(chunk("fmt ", fmt_body(1, 3, 8000, 16)) + kData3),
+         "3 channels, not 1 or 2"},
+        {"24 bits", riff(chunk("fmt ", fmt_body(1, 1, 8000, 24)) + kData3),
+         "24 bits a sample, not 8 or 16"},
+        {"zero bits", riff(chunk("fmt ", fmt_body(1, 1, 8000, 0, 1)) + kData3),
+         "0 bits a sample, not 8 or 16"},
         {"block align not channels x bytes",
          riff(chunk("fmt ", fmt_body(1, 1, 8000, 16, 3)) + kData3)},
         {"format chunk shorter than 16", riff(chunk("fmt ", fmt8.substr(0, 14)) + kData3)},
@@ -152,7 +160,7 @@ TEST(Wav, Refused) {
         SCOPED_TRACE(c.name);
         std::string why;
         EXPECT_FALSE(kit::decode_wav(c.bytes, &why));
-        EXPECT_EQ(why, "");  // neither rate nor length to blame: the kind of file is wrong
+        EXPECT_EQ(why, c.why);
     }
 }
 

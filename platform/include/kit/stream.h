@@ -39,6 +39,10 @@ class ReadStream {
     // Only a regular file of up to max_read_size bytes opens; nullptr otherwise, with the
     // cause in *why when given. A pipe or device in the file's place is never waited for.
     static std::unique_ptr<ReadStream> open(const std::string& path, FileError* why = nullptr);
+    // As open, but the stream holds only the first count bytes (count >= 0), and a file of any
+    // size opens: for a small record at the start of a file that may be too large to read.
+    static std::unique_ptr<ReadStream> open_start(const std::string& path, int64_t count,
+                                                  FileError* why = nullptr);
     // Bytes held in memory, read exactly as a file of that content would be.
     static std::unique_ptr<ReadStream> from_bytes(std::string bytes);
     ~ReadStream();

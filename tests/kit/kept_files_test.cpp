@@ -1,0 +1,177 @@
+// Kept files saved where other users can reach: links planted by someone else, and the lock
+// around a read-compare-replace (Glyphraid's highscore tests end many copies at once).
+#include "kit/kept_files.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "in_child.h"
+#include "kit/stream.h"
+#include "temp_folder.h"
+
+namespace {
+
+constexpr uid_t player = 65534, other_player = 65533;
+
+// What fn returns, computed in a child process as user (the superuser: 0), with what it wrote
+// on stderr after it.
+std::optional<std::string> as_user(uid_t user, const std::function<std::string()>& fn) {
+    return in_child(
+        [&] {
+            testing::internal::CaptureStderr();
+            std::string answer = fn();
+            return answer + "|" + testing::internal::GetCapturedStderr();
+        },
+        [user] {
+            return user == 0 ||
+                   (setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0);
+        });
+}
+
+class KeptFiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs the superuser";
+        dir_ = temp_folder("kit-kept");
+        ASSERT_FALSE(dir_.empty());
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    // A file of bytes, owned by owner, with mode.
+    void put(const std::string& path, const std::string& bytes, uid_t owner, mode_t mode) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    }
+
+    std::string dir_;
+};
+
+// A save through a link writes the file it leads to only when every link on the way belongs to
+// the superuser or to that file's owner: a link grants nothing its owner could not write. A
+// refused save leaves the file and the temporaries beside it alone and says so in one line.
+TEST_F(KeptFiles, ALinkAimsASaveOnlyWhereItsOwnerCouldWrite) {
+    struct Case {
+        const char* what;
+        uid_t link_owner;  // who planted .HS (or, chained, the link .HS leads to)
+        bool chained;      // .HS is the superuser's link to that link
+        uid_t file_owner;  // of the file the links lead to, and of its folder
+        mode_t file_mode;
+        bool file_exists;
+        uid_t saver;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a player's link to the superuser's file, saved by the superuser", player, false, 0, 0644,
+         true, 0, false},
+        {"another player's link to a player's file, saved by that player", other_player, false,
+         player, 0644, true, player, false},
+        {"a player's link to a file not made yet, saved by the superuser", player, false, 0, 0644,
+         false, 0, false},
+        {"the superuser's link through a player's link to the superuser's file", player, true, 0,
+         0644, true, 0, false},
+        {"a player's link to that player's own file, saved by the superuser", player, false, player,
+         0644, true, 0, true},
+        {"shared install: the superuser's link to its score file that players may write", 0, false,
+         0, 0666, true, player, true},
+    };
+    const std::string game = dir_ + "/game", victim = dir_ + "/victim";
+    const std::string hs = game + "/.HS", file = victim + "/file";
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string leftover = file + ".tmp." + std::to_string(gone) + ".1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A game folder every user may write, as a shared folder or a careless install is.
+        ASSERT_TRUE(std::filesystem::create_directory(game));
+        ASSERT_EQ(chmod(game.c_str(), 0777), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(victim));
+        ASSERT_EQ(chown(victim.c_str(), c.file_owner, c.file_owner), 0);
+        if (c.file_exists) put(file, "secret", c.file_owner, 0644 | c.file_mode);
+        put(leftover, "half", c.file_owner, 0644);
+        struct timespec old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), old, 0), 0);
+
+        const std::string planted = c.chained ? game + "/next" : hs;
+        auto plant = [](const std::string& to, const std::string& at) {
+            return std::string(symlink(to.c_str(), at.c_str()) == 0 ? "planted" : "not planted");
+        };
+        ASSERT_EQ(as_user(c.link_owner, [&] { return plant(file, planted); }), "planted|");
+        if (c.chained) {
+            ASSERT_EQ(plant(planted, hs), "planted");
+        }
+
+        auto seen = as_user(
+            c.saver, [&] { return kit::save_file_atomically(hs, "new!") ? "saved" : "refused"; });
+        ASSERT_TRUE(seen);
+        if (c.saved) {
+            EXPECT_EQ(*seen, "saved|");
+            EXPECT_EQ(kit::read_file(file), "new!");
+        } else {
+            EXPECT_EQ(*seen, "refused|not saving " + hs + ": the link " + planted + " leads to " +
+                                 file + ", which the link's owner does not own\n");
+            EXPECT_EQ(kit::read_file(file),
+                      c.file_exists ? std::optional<std::string>("secret") : std::nullopt);
+            EXPECT_TRUE(std::filesystem::exists(leftover)) << "a leftover beside a foreign file";
+        }
+        if (c.file_exists) {
+            struct stat info {};
+            ASSERT_EQ(stat(file.c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, c.file_owner);
+            EXPECT_EQ(info.st_mode & 07777, 0644 | c.file_mode);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(hs));
+        std::filesystem::remove_all(game);
+        std::filesystem::remove_all(victim);
+    }
+}
+
+// An update waits for a lock held elsewhere, but not for ever: a holder that never lets go (a
+// program stopped half-way) holds it up about 2 s.
+TEST_F(KeptFiles, AnUpdateWaitsForTheLockAFewSecondsAtMost) {
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        int folder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (folder < 0 || flock(folder, LOCK_EX) != 0) _exit(1);
+        if (write(held[1], "x", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(held[1]);
+    char x;
+    ASSERT_EQ(read(held[0], &x, 1), 1);
+    close(held[0]);
+    const auto before = std::chrono::steady_clock::now();
+    bool ran = false;
+    EXPECT_TRUE(kit::update_file_locked(dir_ + "/.HS", [&] { return ran = true; }));
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(ran);
+    EXPECT_GE(waited, 1.5);
+    EXPECT_LT(waited, 10.0);
+}
+
+}  // namespace
