@@ -62,7 +62,7 @@ TEST(Text, CharacterCodesAreBytes) {
     EXPECT_LT(std::string("a"), std::string("\xAF"));  // compared as codes 0..255
 }
 
-TEST(Text, ToInt) {
+TEST(Text, ToIntReadsDecimalHexAndBinaryWrappingAt32Bits) {
     struct Case {
         const char* text;
         int want;
