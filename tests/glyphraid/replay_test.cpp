@@ -64,7 +64,7 @@ replay::Course replay_course(const GameFolder& folder) {
     return course;
 }
 
-TEST(Replay, ScriptedGameFollowsTheStoredCourse) {
+TEST(GlyphraidReplay, ScriptedGameFollowsTheStoredCourse) {
     GameFolder folder;
     write_art(folder);
     replay::Course first = replay_course(folder);

@@ -104,7 +104,7 @@ replay::Course replay_course(const gs::Folder& folder) {
     return course;
 }
 
-TEST(Replay, ScriptedGameFollowsTheStoredCourse) {
+TEST(GridsiegeReplay, ScriptedGameFollowsTheStoredCourse) {
     gs::Folder folder("replay");
     gs::fill_game_folder(folder,
                          {{"l.txt", text_table()}, {"c.txt", palette()}, {"m.txt", wave_table()}});
