@@ -103,7 +103,7 @@ TEST(Text, ToIntReadsDecimalHexAndBinaryWrappingAt32Bits) {
     }
 }
 
-TEST(Text, ToText) {
+TEST(Text, ToTextWritesDecimalWithASignOnlyWhenNegative) {
     EXPECT_EQ(kit::to_text(0), "0");
     EXPECT_EQ(kit::to_text(1234), "1234");
     EXPECT_EQ(kit::to_text(-5), "-5");
