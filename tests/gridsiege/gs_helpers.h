@@ -112,14 +112,14 @@ inline std::pair<kit::headless::RunResult, int> run_headless(int (*main)(),
     return {result, last_hooked};
 }
 
+// Fails the test, saying why, when the run did not come out as ends says.
 inline void expect_scripted(const kit::headless::RunResult& result, int max_frames, Ends ends,
                             int last_hooked) {
     std::string wrong = unscripted(result, max_frames, ends, last_hooked);
     if (!wrong.empty()) ADD_FAILURE() << "The game did not run as scripted:" << wrong;
 }
 
-// Runs the real game headlessly in folder and fails the test when the run did not come out as
-// ends says.
+// Runs the real game headlessly in folder; the run must come out as ends says.
 inline kit::headless::RunResult play(const std::string& folder, int max_frames,
                                      std::function<void(int)> each_frame = {},
                                      Ends ends = Ends::Never) {
