@@ -1,4 +1,4 @@
-// Keys held by a scripted player that decides frame by frame, as the autopilot and the soak
+// Keys held by a scripted player that decides frame by frame, as the balance tool's and the soak
 // players do: a key is pressed in the frame it is first wanted and released in the frame it no
 // longer is, so the game sees one press however long the key stays wanted.
 #pragma once

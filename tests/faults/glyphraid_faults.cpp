@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "../glyphraid/game_run.h"
+#include "damage.h"
 #include "in_child.h"
 #include "kit/app.h"
 #include "kit/keys.h"
@@ -27,13 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace hl = kit::headless;
-
-std::string random_bytes(size_t size, unsigned seed) {
-    std::mt19937 dice(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(dice());
-    return bytes;
-}
 
 // Plays for a while, moving and firing, then ends with Escape so the highscore is saved.
 hl::RunResult play_and_quit(const GameFolder& folder, bool sound_device = true) {
@@ -49,17 +43,6 @@ hl::RunResult play_and_quit(const GameFolder& folder, bool sound_device = true) 
     options.sound_device = sound_device;
     return hl::run(game_main, options);
 }
-
-struct Damage {
-    const char* name;
-    std::string (*apply)(const std::string& good);
-};
-const Damage damages[] = {
-    {"empty", [](const std::string&) { return std::string(); }},
-    {"cut in half", [](const std::string& good) { return good.substr(0, good.size() / 2); }},
-    {"random bytes", [](const std::string& good) { return random_bytes(good.size(), 7); }},
-    {"one long line", [](const std::string&) { return std::string(3000, '#'); }},
-};
 
 class BrokenArt : public ::testing::TestWithParam<const char*> {};
 
@@ -88,8 +71,7 @@ TEST(BrokenSound, StopsNamingTheFile) {
         SCOPED_TRACE(damage.name);
         folder.write("s/2.ogg", damage.apply(good));
         auto result = play_and_quit(folder);
-        bool cut = std::string(damage.name) == "cut in half";
-        if (cut && result.exit_code == 0) continue;  // it may still decode up to the cut
+        if (damage.cut && result.exit_code == 0) continue;  // it may still decode up to the cut
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_NE(result.message.find("s/2.ogg"), std::string::npos) << result.message;
     }

@@ -7,11 +7,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "../gridsiege/gs_helpers.h"
+#include "damage.h"
 #include "kit/keys.h"
 #include "odd_files.h"
 #include "unprivileged.h"
@@ -19,13 +19,6 @@
 namespace {
 
 namespace hl = kit::headless;
-
-std::string random_bytes(size_t size, unsigned seed) {
-    std::mt19937 dice(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(dice());
-    return bytes;
-}
 
 // Title, then a game of moving, firing, a pause and a jump, for 600 frames.
 hl::RunResult play_a_while(const gs::Folder& folder, bool sound_device = true) {
@@ -44,18 +37,6 @@ hl::RunResult play_a_while(const gs::Folder& folder, bool sound_device = true) {
     options.sound_device = sound_device;
     return hl::run(game_main, options);
 }
-
-struct Damage {
-    const char* name;
-    std::string (*apply)(const std::string& good);
-};
-const Damage damages[] = {
-    {"empty", [](const std::string&) { return std::string(); }},
-    {"cut in half", [](const std::string& good) { return good.substr(0, good.size() / 2); }},
-    {"cut mid-line", [](const std::string& good) { return good.substr(0, good.size() / 3 + 1); }},
-    {"random bytes", [](const std::string& good) { return random_bytes(good.size(), 7); }},
-    {"random short", [](const std::string&) { return random_bytes(37, 11); }},
-};
 
 class BrokenFile : public ::testing::TestWithParam<const char*> {};
 
@@ -110,7 +91,7 @@ TEST(OddDataFile, TableStopsTheGameAtOnceNamingTheCause) {
             auto seen = run_unprivileged([&] {
                 alarm(10);
                 hl::clear_script();
-                auto result = gs::play(folder.path(), 5);
+                auto result = gs::play(folder.path(), 5, {}, gs::Ends::ByItself);
                 return std::to_string(result.exit_code) + " after " +
                        std::to_string(result.frames) + " frames: " + result.message;
             });

@@ -2,9 +2,10 @@
 #include <algorithm>
 
 #include "game_run.h"
-#include "model.h"
 #include "kit/clock.h"
 #include "kit/random.h"
+#include "lehmer.h"
+#include "model.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST(Enemy, ReturnSpeedRangeFollowsTheScore) {
 
 // A fixture with art of our own: a ship of two filled cells with a gap of three between
 // them, and enemies of a single filled cell, so that pictures can overlap as boxes only.
-class Crash : public ::testing::Test {
+class CrashCells : public ::testing::Test {
   protected:
     void SetUp() override {
         folder.write("t/s", "#   #");  // cells -3 and +1 of the ship's row - 1
@@ -120,7 +121,7 @@ class Crash : public ::testing::Test {
     GameFolder folder;
 };
 
-TEST_F(Crash, OnlyFilledCellsCount) {
+TEST_F(CrashCells, OnlyFilledCellsCount) {
     struct Case {
         int ship_column;
         bool crash;
@@ -142,7 +143,7 @@ TEST_F(Crash, OnlyFilledCellsCount) {
     }
 }
 
-TEST(CrashTest, OfTwoEnemiesTouchingTheShipOnlyTheLowerIndexedExplodes) {
+TEST(Crash, OfTwoEnemiesTouchingTheShipOnlyTheLowerIndexedExplodes) {
     GameFolder folder;
     folder.write("t/s", std::string(30, '#'));  // wide enough to touch lanes 57 and 67
     GameRun game(folder);
@@ -230,7 +231,7 @@ TEST(Enemy, ReturnDrawsRowSpeedAndShapeInThatOrder) {
         e.row = max_row + 3;
         e.speed = 0;
         now += 1;
-        model::Random random(static_cast<uint32_t>(kit::random_state()));
+        Lehmer random(static_cast<uint32_t>(kit::random_state()));
         e.draw();
         EXPECT_EQ(e.row, -random.integer(2, 8));
         EXPECT_EQ(e.speed, random.integer(45, 85));

@@ -8,6 +8,7 @@
 #include "kit/app.h"
 #include "kit/font.h"
 #include "kit/keys.h"
+#include "scripted_run.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -68,22 +69,12 @@ kit::headless::RunResult GameRun::run(int max_frames, bool start_playing) {
 
 std::string GameRun::problems(const kit::headless::RunResult& result, int max_frames,
                               const std::set<int>& presented) const {
+    // The kit keeps its key state after a run: Escape still down is the one the game ended on.
+    bool by_escape = result.ended && kit::key_down(kit::KEY_ESCAPE) && result.exit_code == 0 &&
+                     result.message.empty();
     std::string out;
-    if (result.ended && !end_expected_) {
-        // The kit keeps its key state after a run: Escape still down is the one the game ended on.
-        bool by_escape =
-            kit::key_down(kit::KEY_ESCAPE) && result.exit_code == 0 && result.message.empty();
-        if (!by_escape) {
-            out += "\n  it ended after " + std::to_string(result.frames) +
-                   " frames with exit code " + std::to_string(result.exit_code);
-            if (!result.message.empty()) out += " and the message \"" + result.message + "\"";
-        }
-    }
-    if (!result.ended && end_expected_) out += "\n  it was to end by itself but did not";
-    if (!result.ended && result.frames != max_frames) {
-        out += "\n  it stopped after " + std::to_string(result.frames) + " of " +
-               std::to_string(max_frames) + " frames, waiting for a key the script never gives";
-    }
+    if (!by_escape || end_expected_)
+        out = unscripted(result, max_frames, end_expected_ ? Ends::ByItself : Ends::Never);
     for (const auto& [frame, fns] : hooks_) {
         if (!presented.count(frame)) {
             out += "\n  frame " + std::to_string(frame) +

@@ -10,8 +10,6 @@ namespace model {
 
 namespace {
 
-constexpr uint32_t modulus = 2147483647u;  // 2^31 - 1
-
 uint32_t pack(Rgb c) {
     return 0xFF000000u | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
            static_cast<uint32_t>(c.b);
@@ -28,31 +26,6 @@ int div255(int n) {
 }
 
 }  // namespace
-
-Random::Random(uint32_t seed) : s_(seed & 0x7FFFFFFFu) {
-    if (s_ == 0 || s_ == modulus) s_ = 4660;
-}
-
-uint32_t Random::step() {
-    s_ = static_cast<uint32_t>(48271ull * s_ % modulus);
-    return s_;
-}
-
-double Random::real() {
-    uint32_t s1 = step();
-    uint32_t s2 = step();
-    return ((s1 & 0x1FFFFFFCu) + (s2 & 0x1FFFFFF8u) / 134217728.0) / 536870912.0;
-}
-
-double Random::real(double a, double b) {
-    double r = real();
-    return b > a ? a + r * (b - a) : b + r * (a - b);
-}
-
-int Random::integer(int a, int b) {
-    double r = real();
-    return std::min(a, b) + static_cast<int>(r * (std::abs(b - a) + 1));
-}
 
 Picture::Picture(int width, int height, Rgb fill)
     : width(width), height(height), pixels(static_cast<size_t>(width) * height, pack(fill)) {}

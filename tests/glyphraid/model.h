@@ -1,7 +1,7 @@
-// A small independent model of what Glyphraid must draw and draw from its random generator,
-// worked out from the kit's documented rules alone: the Lehmer generator, alpha blending, the
-// font's glyph dots and the way a character-art file becomes an image. Tests compare the game's
-// pictures and numbers with it instead of with values the game once printed.
+// A small independent model of what Glyphraid must draw, worked out from the kit's documented
+// rules alone: alpha blending, the font's glyph dots and the way a character-art file becomes an
+// image (its random draws are lehmer.h's). Tests compare the game's pictures and numbers with it
+// instead of with values the game once printed.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -15,19 +15,6 @@ namespace model {
 
 struct Rgb {
     int r, g, b;
-};
-
-// The minimal-standard Lehmer generator, seeded as the kit seeds it.
-class Random {
-  public:
-    explicit Random(uint32_t seed);
-    double real();  // in [0, 1), from two steps
-    double real(double a, double b);
-    int integer(int a, int b);  // both bounds included
-
-  private:
-    uint32_t step();
-    uint32_t s_;
 };
 
 // A picture drawn the way the kit draws with alpha blending: colour * alpha + below * (1 - alpha)

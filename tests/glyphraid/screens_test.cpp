@@ -4,6 +4,7 @@
 #include "kit/keys.h"
 #include "kit/random.h"
 #include "kit/text.h"
+#include "lehmer.h"
 #include "model.h"
 
 namespace hl = kit::headless;
@@ -242,7 +243,7 @@ TEST(GameOver, RestartPlacesEachEnemyFromTheGenerator) {
         crash_next_frame();
         points = 500;  // set back to 0 before the new speeds are drawn
     });
-    std::optional<model::Random> random;
+    std::optional<Lehmer> random;
     game.at(2, [&] {
         ASSERT_EQ(game_over, 1);
         // Nothing draws a number between here and the restart, in the next frame.

@@ -5,6 +5,7 @@
 #include "kit/draw.h"
 #include "kit/keys.h"
 #include "kit/window.h"
+#include "lehmer.h"
 #include "model.h"
 #include "odd_files.h"
 #include "ogg_bytes.h"
@@ -207,7 +208,7 @@ TEST(StartUp, StarFieldsAndFirstEnemiesComeFromTheGeneratorSeededWithTheClock) {
         GameRun game(folder);
         game.clock_start = clock;
         game.at(0, [clock] {
-            model::Random random(clock);
+            Lehmer random(clock);
             for (int k = 0; k < 4; ++k) {
                 SCOPED_TRACE(testing::Message() << "star field " << k);
                 // One cell in thirty gets a dot in a colour of its own, one pixel above the cell.

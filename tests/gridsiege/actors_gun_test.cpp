@@ -12,13 +12,13 @@ using gs::grid_row;
 using gs::particles;
 using gs::slots_played;
 
-using GunTest = ActorsTest;
+using Gun = ActorsTest;
 
 // Barrel of each slot relative to px.
 const int kSlotDx[5] = {4, 5, 3, 7, 1};
 const int kSlotRow[5] = {34, 34, 34, 35, 35};
 
-TEST_F(GunTest, EachSlotChecksTheAmmunitionForItself) {
+TEST_F(Gun, EachSlotChecksTheAmmunitionForItself) {
     struct Case {
         std::string slots;
         int ammo, ammoafter;
@@ -53,7 +53,7 @@ TEST_F(GunTest, EachSlotChecksTheAmmunitionForItself) {
     }
 }
 
-TEST_F(GunTest, WeaponsFireTheirOwnShots) {
+TEST_F(Gun, WeaponsFireTheirOwnShots) {
     setslots("RRRRR");
     ammo = 5;
     fire();
@@ -89,7 +89,7 @@ TEST_F(GunTest, WeaponsFireTheirOwnShots) {
 }
 
 // Each of an X volley's three shots draws its rising speed before its sideways drift.
-TEST_F(GunTest, XShotsDrawRiseThenDrift) {
+TEST_F(Gun, XShotsDrawRiseThenDrift) {
     for (int seed : {1, 500, 31337}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ticles.clear();
@@ -97,7 +97,7 @@ TEST_F(GunTest, XShotsDrawRiseThenDrift) {
         ammo = 4;
         kit::seed_random(seed);
         fire();
-        gs::Lehmer model(seed);
+        Lehmer model(seed);
         auto shots = ticles.to_vector();
         ASSERT_EQ(shots.size(), 6u);
         for (const auto& s : shots) {
@@ -107,7 +107,7 @@ TEST_F(GunTest, XShotsDrawRiseThenDrift) {
     }
 }
 
-TEST_F(GunTest, StraightShotsSoundTwoAndSlantedOnesOne) {
+TEST_F(Gun, StraightShotsSoundTwoAndSlantedOnesOne) {
     setslots("ARX__");
     ammo = 10;
     insession([] { fire(); });
@@ -116,7 +116,7 @@ TEST_F(GunTest, StraightShotsSoundTwoAndSlantedOnesOne) {
 
 // One regeneration step comes with every 101st drawgun call: 0..4 shield (at most 100),
 // 0..7 dash (at most 100), 30 % a chance of one shot, and 1, 2 or 3 for each A, R or X held.
-TEST_F(GunTest, RegenerationStepComesWithEvery101stCall) {
+TEST_F(Gun, RegenerationStepComesWithEvery101stCall) {
     setslots("ARX_X");
     shield = 40, dash = 40, ammo = 0, life = 50;
     for (int i = 0; i < 100; ++i) drawgun(0);
@@ -145,7 +145,7 @@ TEST_F(GunTest, RegenerationStepComesWithEvery101stCall) {
     EXPECT_EQ(life, 50);  // life never regenerates
 }
 
-TEST_F(GunTest, RegenerationHoldsShieldAndDashAt100) {
+TEST_F(Gun, RegenerationHoldsShieldAndDashAt100) {
     setslots("_____");
     shield = 99, dash = 99;
     for (int i = 0; i < 101 * 20; ++i) drawgun(0);
@@ -153,7 +153,7 @@ TEST_F(GunTest, RegenerationHoldsShieldAndDashAt100) {
     EXPECT_EQ(dash, 100);
 }
 
-TEST_F(GunTest, EdgeJump) {
+TEST_F(Gun, EdgeJumpLandsOnAnEdgeEmptiesTheDashAndLeavesItsImage) {
     txt[21] = "ABCDEFGHI";
     struct Case {
         int from, dir, to;
@@ -181,7 +181,7 @@ TEST_F(GunTest, EdgeJump) {
     }
 }
 
-TEST_F(GunTest, MovingGunThrowsDustBackwards) {
+TEST_F(Gun, MovingGunThrowsDustBackwards) {
     txt[24] = "~~~";
     for (int d : {2, -2}) {
         SCOPED_TRACE("d " + std::to_string(d));
@@ -200,7 +200,7 @@ TEST_F(GunTest, MovingGunThrowsDustBackwards) {
     }
 }
 
-TEST_F(GunTest, StandingGunShowsArtTreadsAndSlotLetters) {
+TEST_F(Gun, StandingGunShowsArtTreadsAndSlotLetters) {
     txt[21] = "111";
     txt[22] = "222";
     txt[23] = "333333333";
@@ -217,7 +217,7 @@ TEST_F(GunTest, StandingGunShowsArtTreadsAndSlotLetters) {
     EXPECT_EQ(gridch[12][35], "R");
 }
 
-TEST_F(GunTest, BarsShowOneMarkPerStartedTen) {
+TEST_F(Gun, BarsShowOneMarkPerStartedTen) {
     struct Case {
         int value, marks;
     };
@@ -234,7 +234,7 @@ TEST_F(GunTest, BarsShowOneMarkPerStartedTen) {
     }
 }
 
-TEST_F(GunTest, StatusLinesShowTheValues) {
+TEST_F(Gun, StatusLinesShowTheValues) {
     ammo = 123, dash = 45, score = 9876, wave = 12;
     drawhud();
     EXPECT_EQ(grid_row(37, 8, 10), "123");

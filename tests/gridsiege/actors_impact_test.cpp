@@ -16,11 +16,11 @@ using gs::slots_played;
 const std::string kSolid = "########";
 const std::string kClear = "\xAF";
 
-using ImpactTest = ActorsTest;
+using Impact = ActorsTest;
 
 // --- rising shots against monsters ---
 
-TEST_F(ImpactTest, MonsterDiesAtHitNumberHpDivTenPlusOne) {
+TEST_F(Impact, MonsterDiesAtHitNumberHpDivTenPlusOne) {
     struct Case {
         int hp;
         int hits;
@@ -42,7 +42,7 @@ TEST_F(ImpactTest, MonsterDiesAtHitNumberHpDivTenPlusOne) {
     }
 }
 
-TEST_F(ImpactTest, ShotPunchesAHoleWhereTheArtIsSolid) {
+TEST_F(Impact, ShotPunchesAHoleWhereTheArtIsSolid) {
     // The monster stands at x 30, y 5; the shot flies in art row 2 at x = 30 + dx.
     struct Case {
         float dx;
@@ -82,7 +82,7 @@ TEST_F(ImpactTest, ShotPunchesAHoleWhereTheArtIsSolid) {
     }
 }
 
-TEST_F(ImpactTest, HitInTheLastArtRow) {
+TEST_F(Impact, HitInTheLastArtRow) {
     auto m = monat(30, 5, kSolid, 50);
     auto t = shotat(30.5f, 12.99f, -0.5f);
     impact(*t, HIT_MONS);
@@ -90,7 +90,7 @@ TEST_F(ImpactTest, HitInTheLastArtRow) {
     EXPECT_EQ(m->hp, 40);
 }
 
-TEST_F(ImpactTest, ShotOverlappingTwoMonstersHitsBoth) {
+TEST_F(Impact, ShotOverlappingTwoMonstersHitsBoth) {
     auto a = monat(30, 5, kSolid, 50);
     auto b = monat(31, 5, kSolid, 50);
     auto t = shotat(30.5f, 7.5f, -0.5f);
@@ -103,7 +103,7 @@ TEST_F(ImpactTest, ShotOverlappingTwoMonstersHitsBoth) {
     EXPECT_EQ(particles("*").size(), 12u);
 }
 
-TEST_F(ImpactTest, KillRemovesTheMonsterWithShakeFlashSoundAndScore) {
+TEST_F(Impact, KillRemovesTheMonsterWithShakeFlashSoundAndScore) {
     auto keep = monat(50, 5, kSolid, 50);
     auto m = monat(30, 5, kSolid, 0, 75);
     insession([&] {
@@ -118,7 +118,7 @@ TEST_F(ImpactTest, KillRemovesTheMonsterWithShakeFlashSoundAndScore) {
     EXPECT_EQ(slots_played(), std::vector<int>{5});
 }
 
-TEST_F(ImpactTest, HitWithoutKillFlashesRow15Silently) {
+TEST_F(Impact, HitWithoutKillFlashesRow15Silently) {
     auto m = monat(30, 5, kSolid, 50);
     insession([&] {
         auto t = shotat(30.5f, 7.5f, -0.5f);
@@ -131,7 +131,7 @@ TEST_F(ImpactTest, HitWithoutKillFlashesRow15Silently) {
 
 // The drop is chosen by n = trunc(U(0, 200)), drawn after the hit's flash (three draws) and
 // six sparks (twelve): the test predicts n from the generator and checks the table.
-TEST_F(ImpactTest, DyingMonsterDropsByTheTable) {
+TEST_F(Impact, DyingMonsterDropsByTheTable) {
     struct Band {
         int from, to;
         const char* letter;
@@ -179,7 +179,7 @@ TEST_F(ImpactTest, DyingMonsterDropsByTheTable) {
     EXPECT_EQ(seen.size(), 8u);
 }
 
-TEST_F(ImpactTest, KillingTheLastMonsterStartsTheNextWaveNextFrame) {
+TEST_F(Impact, KillingTheLastMonsterStartsTheNextWaveNextFrame) {
     for (int i = 0; i < 8; ++i) txt[gs::kArt + i] = kSolid;
     waves[1] = "000020021005006000000000100000000001";
     waves[2] = "001020021005006000000050100000000001";
@@ -196,7 +196,7 @@ TEST_F(ImpactTest, KillingTheLastMonsterStartsTheNextWaveNextFrame) {
 
 // --- falling shots against the shield and the gun ---
 
-TEST_F(ImpactTest, ShieldFrom10To19AbsorbsExactlyOneShot) {
+TEST_F(Impact, ShieldFrom10To19AbsorbsExactlyOneShot) {
     for (int start : {10, 15, 19, 100}) {
         SCOPED_TRACE("shield " + std::to_string(start));
         ticles.clear();
@@ -213,7 +213,7 @@ TEST_F(ImpactTest, ShieldFrom10To19AbsorbsExactlyOneShot) {
     }
 }
 
-TEST_F(ImpactTest, ShieldHitRepaintsTheShieldAndThrowsDebris) {
+TEST_F(Impact, ShieldHitRepaintsTheShieldAndThrowsDebris) {
     insession([&] {
         auto t = shotat(px + 2.5f, 34.5f, 0.3f);
         impact(*t, HIT_GUN);
@@ -240,7 +240,7 @@ TEST_F(ImpactTest, ShieldHitRepaintsTheShieldAndThrowsDebris) {
 }
 
 // The shield's zone starts below row 33: a shot at 33.0 is not yet in it, one just below is.
-TEST_F(ImpactTest, ShieldZoneStartsBelowRow33) {
+TEST_F(Impact, ShieldZoneStartsBelowRow33) {
     for (auto [y, hit] : {std::pair{33.0f, false}, std::pair{33.01f, true}, std::pair{33.99f, true},
                           std::pair{34.0f, true}}) {
         SCOPED_TRACE("y " + std::to_string(y));
@@ -256,7 +256,7 @@ TEST_F(ImpactTest, ShieldZoneStartsBelowRow33) {
 // The shield's four rows are repainted, each followed by one piece of debris that draws its
 // sideways speed v and then its rising speed; v picks the character. The generator is followed
 // through the repaint (three colour draws per painted character) to know each v exactly.
-TEST_F(ImpactTest, ShieldDebrisDrawsAndCharactersFollowTheGenerator) {
+TEST_F(Impact, ShieldDebrisDrawsAndCharactersFollowTheGenerator) {
     auto debrisch = [](double v) {
         if (v > 0.4) return "-";
         if (v > 0.2) return "/";
@@ -272,7 +272,7 @@ TEST_F(ImpactTest, ShieldDebrisDrawsAndCharactersFollowTheGenerator) {
         auto t = shotat(px + 2.5f, 34.5f, 0.3f);
         kit::seed_random(seed);
         impact(*t, HIT_GUN);
-        gs::Lehmer model(seed);
+        Lehmer model(seed);
         auto debris = ticles.to_vector();
         ASSERT_EQ(debris.size(), 4u);
         for (int i = 0; i < 4; ++i) {
@@ -289,7 +289,7 @@ TEST_F(ImpactTest, ShieldDebrisDrawsAndCharactersFollowTheGenerator) {
     EXPECT_EQ(seen.size(), 5u);  // "-" on both sides, "/", "|" and the backslash
 }
 
-TEST_F(ImpactTest, ShotThroughAShieldGapOrOutsideTheZoneDoesNothing) {
+TEST_F(Impact, ShotThroughAShieldGapOrOutsideTheZoneDoesNothing) {
     struct Case {
         float x, y;
     };
@@ -307,7 +307,7 @@ TEST_F(ImpactTest, ShotThroughAShieldGapOrOutsideTheZoneDoesNothing) {
     }
 }
 
-TEST_F(ImpactTest, LifeHitWhileTheShieldIsDown) {
+TEST_F(Impact, LifeHitWhileTheShieldIsDown) {
     shield = 9;
     setslots("AAAAA");
     insession([&] {
@@ -327,7 +327,7 @@ TEST_F(ImpactTest, LifeHitWhileTheShieldIsDown) {
     EXPECT_EQ(slots[4], "A");
 }
 
-TEST_F(ImpactTest, GunZoneHasNoArtTest) {
+TEST_F(Impact, GunZoneHasNoArtTest) {
     shield = 0;
     struct Case {
         float x, y;
@@ -344,7 +344,7 @@ TEST_F(ImpactTest, GunZoneHasNoArtTest) {
     }
 }
 
-TEST_F(ImpactTest, LifeHitThatReachesZeroEndsTheGame) {
+TEST_F(Impact, LifeHitThatReachesZeroEndsTheGame) {
     shield = 0;
     for (auto [start, over] : {std::pair{10, 1}, std::pair{5, 1}, std::pair{11, 0}}) {
         SCOPED_TRACE("life " + std::to_string(start));
@@ -357,7 +357,7 @@ TEST_F(ImpactTest, LifeHitThatReachesZeroEndsTheGame) {
     }
 }
 
-TEST_F(ImpactTest, LifeHitsEmptySlotsZeroToThreeButNeverSlotFour) {
+TEST_F(Impact, LifeHitsEmptySlotsZeroToThreeButNeverSlotFour) {
     shield = 0;
     setslots("XRAAX");
     for (int i = 0; i < 60; ++i) {
@@ -371,7 +371,7 @@ TEST_F(ImpactTest, LifeHitsEmptySlotsZeroToThreeButNeverSlotFour) {
 // --- pickups ---
 
 // A particle removed by its collision is still painted once more, at the place of the hit.
-TEST_F(ImpactTest, CollidingParticleIsPaintedOnceMoreWhereItHit) {
+TEST_F(Impact, CollidingParticleIsPaintedOnceMoreWhereItHit) {
     struct Case {
         const char* what;
         float x, y, yd;
@@ -406,7 +406,7 @@ TEST_F(ImpactTest, CollidingParticleIsPaintedOnceMoreWhereItHit) {
 // After its collision test a falling pickup rolls U(0, 9); above 5 it leaves a dot at its moved
 // place, drifting by rndside() across and U(-0.03, 0.001) down, drawn in that order. Caught or
 // not makes no difference.
-TEST_F(ImpactTest, PickupTrailRollsAfterTheCatch) {
+TEST_F(Impact, PickupTrailRollsAfterTheCatch) {
     int dots = 0, none = 0;
     for (bool caught : {false, true}) {
         for (int seed = 50000017; seed < 50000017 * 21; seed += 50000017) {
@@ -417,7 +417,7 @@ TEST_F(ImpactTest, PickupTrailRollsAfterTheCatch) {
             kit::seed_random(seed);
             t->updt();
             EXPECT_EQ(alive(t), !caught);
-            gs::Lehmer model(seed);
+            Lehmer model(seed);
             bool dot = model.real(0, 9) > 5;
             auto trail = particles(".");
             ASSERT_EQ(trail.size(), dot ? 1u : 0u);
@@ -439,7 +439,7 @@ TEST_F(ImpactTest, PickupTrailRollsAfterTheCatch) {
     EXPECT_GT(none, 0);
 }
 
-TEST_F(ImpactTest, PickupEffects) {
+TEST_F(Impact, PickupEffects) {
     struct Case {
         std::string ch;
         std::string slotsbefore, slotsafter;
@@ -473,7 +473,7 @@ TEST_F(ImpactTest, PickupEffects) {
     }
 }
 
-TEST_F(ImpactTest, PickupOutsideTheShieldZoneFallsOn) {
+TEST_F(Impact, PickupOutsideTheShieldZoneFallsOn) {
     for (auto [x, y] :
          {std::pair{px + 4.0f, 33.0f}, std::pair{px - 3.0f, 35.0f}, std::pair{px + 12.0f, 35.0f}}) {
         auto t = pickupat(x, y, "P");

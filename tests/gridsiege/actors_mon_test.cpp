@@ -13,7 +13,7 @@ using gs::slots_played;
 
 const std::string kClear = "\xAF";
 
-class MonTest : public ActorsTest {
+class Monster : public ActorsTest {
   protected:
     void SetUp() override {
         ActorsTest::SetUp();
@@ -30,7 +30,7 @@ class MonTest : public ActorsTest {
     static int shots() { return int(particles("|").size()); }
 };
 
-TEST_F(MonTest, WaveLineGivesEveryMonsterItsFields) {
+TEST_F(Monster, WaveLineGivesEveryMonsterItsFields) {
     //          count x lo x hi y lo y hi xd  yd  hp  fl  ag  bs  bc
     waves[1] =
         "002"
@@ -71,7 +71,7 @@ TEST_F(MonTest, WaveLineGivesEveryMonsterItsFields) {
 
 // Every game replays the same way only if the draws keep their order: x, y, xd, yd of the first
 // monster, then those of the next.
-TEST_F(MonTest, EachMonsterDrawsXThenYThenItsSpeeds) {
+TEST_F(Monster, EachMonsterDrawsXThenYThenItsSpeeds) {
     waves[1] = "001010020003005050010025100150030042";
     kit::seed_random(77);
     nextwave();
@@ -86,7 +86,7 @@ TEST_F(MonTest, EachMonsterDrawsXThenYThenItsSpeeds) {
     }
 }
 
-TEST_F(MonTest, CountFieldGivesCountPlusOneMonsters) {
+TEST_F(Monster, CountFieldGivesCountPlusOneMonsters) {
     struct Case {
         std::string count;
         size_t monsters;
@@ -102,7 +102,7 @@ TEST_F(MonTest, CountFieldGivesCountPlusOneMonsters) {
     }
 }
 
-TEST_F(MonTest, BlankWaveLineIsOneMonsterOfZeros) {
+TEST_F(Monster, BlankWaveLineIsOneMonsterOfZeros) {
     waves[1] = "";
     nextwave();
     ASSERT_EQ(mons.size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(MonTest, BlankWaveLineIsOneMonsterOfZeros) {
     EXPECT_EQ(m.ls[7], "t7");
 }
 
-TEST_F(MonTest, WaveWithNoMonsterIsFollowedByTheNextOneAFrameLater) {
+TEST_F(Monster, WaveWithNoMonsterIsFollowedByTheNextOneAFrameLater) {
     waves[1] = "-01010020003005000000000100000000001";
     waves[2] = "000010020003005000000000100000000001";
     nextwave();
@@ -133,7 +133,7 @@ TEST_F(MonTest, WaveWithNoMonsterIsFollowedByTheNextOneAFrameLater) {
     EXPECT_EQ(wave, 2);
 }
 
-TEST_F(MonTest, WavesStartAgainFromLineOneAfterThe99th) {
+TEST_F(Monster, WavesStartAgainFromLineOneAfterThe99th) {
     for (int n = 1; n < 100; ++n)
         waves[n] = "000010020003005000000" + std::to_string(100 + n) + "100";
     struct Case {
@@ -151,7 +151,7 @@ TEST_F(MonTest, WavesStartAgainFromLineOneAfterThe99th) {
     }
 }
 
-TEST_F(MonTest, ArtRowsOutsideTheTextTableAreEmpty) {
+TEST_F(Monster, ArtRowsOutsideTheTextTableAreEmpty) {
     struct Case {
         std::string fl;
         int first;  // the first row that is in the table, and its entry
@@ -175,7 +175,7 @@ TEST_F(MonTest, ArtRowsOutsideTheTextTableAreEmpty) {
     }
 }
 
-TEST_F(MonTest, MoveAndPaint) {
+TEST_F(Monster, MovesThenPaintsEachArtRowIntoTheGrid) {
     txtcol[kArt + 1] = 7;
     pal[7][0] = 77;
     auto m = still(20.5f, 5.25f, {"AB" + kClear + "D", "xyz"}, 0);
@@ -192,7 +192,7 @@ TEST_F(MonTest, MoveAndPaint) {
     EXPECT_EQ(grida[17][5][1], 1.0f);  // lasts the frame it was painted in
 }
 
-TEST_F(MonTest, BouncesOnTheMovedPosition) {
+TEST_F(Monster, BouncesOnTheMovedPosition) {
     struct Case {
         float x, y, xd, yd;
         int xsign, ysign;  // the signs of the speeds after the frame
@@ -210,7 +210,7 @@ TEST_F(MonTest, BouncesOnTheMovedPosition) {
     }
 }
 
-TEST_F(MonTest, FiresFromEveryBarrelInTheFirstNineColumns) {
+TEST_F(Monster, FiresFromEveryBarrelInTheFirstNineColumns) {
     auto m = still(20.5f, 5.25f,
                    {"V" + kClear + kClear + kClear + kClear + kClear + kClear + kClear + "V", "",
                     "", "AAV", "", "#########V"},
@@ -233,7 +233,7 @@ TEST_F(MonTest, FiresFromEveryBarrelInTheFirstNineColumns) {
     EXPECT_EQ(slots_played(), (std::vector<int>{2, 2, 2}));
 }
 
-TEST_F(MonTest, AggressionIsTheChanceToFireInTenThousandths) {
+TEST_F(Monster, AggressionIsTheChanceToFireInTenThousandths) {
     struct Case {
         int ag;
         std::string art;
@@ -259,18 +259,18 @@ TEST_F(MonTest, AggressionIsTheChanceToFireInTenThousandths) {
 
 // The fire roll is drawn every frame, whatever the aggression: a monster without art draws its
 // two wander steps and the roll, and nothing more.
-TEST_F(MonTest, FireRollIsDrawnEvenWhenItCannotFire) {
+TEST_F(Monster, FireRollIsDrawnEvenWhenItCannotFire) {
     for (int ag : {0, -5, 1, 10000}) {
         SCOPED_TRACE("ag " + std::to_string(ag));
         mons.clear();
         auto m = still(30, 6, {}, ag);
         int before = kit::random_state();
         m->updt();
-        EXPECT_EQ(gs::random_steps(before, kit::random_state()), 2 * 3);
+        EXPECT_EQ(random_steps(before, kit::random_state()), 2 * 3);
     }
 }
 
-TEST_F(MonTest, ShotColourOutsideThePaletteIsRowZero) {
+TEST_F(Monster, ShotColourOutsideThePaletteIsRowZero) {
     for (int bc : {300, -1, 255}) {
         SCOPED_TRACE("bc " + std::to_string(bc));
         ticles.clear();

@@ -188,7 +188,7 @@ TEST(DataFilesMissing, StopsNamingTheFile) {
         gs::Folder folder("missing");
         gs::fill_game_folder(folder);
         gs::fs::remove(folder.path() + "/" + missing);
-        auto result = gs::play(folder.path(), 50);
+        auto result = gs::play(folder.path(), 50, {}, gs::Ends::ByItself);
         EXPECT_TRUE(result.ended) << missing;
         EXPECT_EQ(result.exit_code, 1) << missing;
         EXPECT_NE(result.message.find(missing), std::string::npos) << result.message;

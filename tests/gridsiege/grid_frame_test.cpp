@@ -234,8 +234,7 @@ TEST(GridFrame, ShakeCountsFramesAndFlashesWhenStrong) {
             bool shaken = f < c.shaken_frames;
             bool flash = c.flashes && f == 0;
             // Two draws per shaken frame, three more for the flash; two steps per draw.
-            EXPECT_EQ(gs::random_steps(states[f], states[f + 1]),
-                      (shaken ? 4 : 0) + (flash ? 6 : 0))
+            EXPECT_EQ(random_steps(states[f], states[f + 1]), (shaken ? 4 : 0) + (flash ? 6 : 0))
                 << "shake " << c.shake << ", frame " << f;
 
             // The offset is trunc(U(-1, 1) * 10) across and trunc(U(-1, 1) * 13) down.

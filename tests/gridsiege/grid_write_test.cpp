@@ -45,7 +45,7 @@ struct PutCase {
     std::vector<Cell> changed;  // every other cell of the grid stays as it was
 };
 
-TEST_F(GridWrite, PuttextCases) {
+TEST_F(GridWrite, PuttextWritesOneCellPerCharacterWithinTheGrid) {
     const PutCase cases[] = {
         {"first character lands one column right",
          0,
@@ -85,7 +85,7 @@ TEST_F(GridWrite, PuttextCases) {
         // Three draws (six generator steps) for each cell that takes a colour, none for others.
         int coloured = 0;
         for (const Cell& cell : c.changed) coloured += cell.coloured;
-        EXPECT_EQ(gs::random_steps(before, kit::random_state()), 6 * coloured) << c.what;
+        EXPECT_EQ(random_steps(before, kit::random_state()), 6 * coloured) << c.what;
 
         for (int col = 0; col < GRID_COLUMNS; ++col) {
             for (int r = 0; r < GRID_ROWS; ++r) {
@@ -152,8 +152,8 @@ TEST_F(GridWrite, ColourDrawsRedThenGreenThenBlue) {
             SCOPED_TRACE(std::string(flashrow ? "setflash" : "putcol") + ", seed " +
                          std::to_string(seed));
             kit::seed_random(seed);
-            gs::Lehmer model(seed);
-            std::array<int, 3> want = model.colour(row);
+            Lehmer model(seed);
+            std::array<int, 3> want = gs::colour(model, row);
             std::array<int, 3> got{};
             if (flashrow) {
                 setflash(9);
@@ -163,7 +163,7 @@ TEST_F(GridWrite, ColourDrawsRedThenGreenThenBlue) {
                 got = {gridcol[4][4][0], gridcol[4][4][1], gridcol[4][4][2]};
             }
             EXPECT_EQ(got, want);
-            EXPECT_EQ(kit::random_state(), model.s);  // three draws, no more
+            EXPECT_EQ(kit::random_state(), model.state());  // three draws, no more
         }
     }
 }

@@ -1,9 +1,8 @@
 // Shared helpers for the Gridsiege tests: data folders, headless runs of the real game or of a
-// small body of test code, the grid printed as text, the generator's rule written out again, and
-// the actor tests' fixture with a known gun, shield and palette.
+// small body of test code, the grid printed as text, a palette colour as the generator draws it,
+// and the actor tests' fixture with a known gun, shield and palette.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -12,7 +11,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actors/mon.h"
@@ -22,9 +23,12 @@
 #include "kit/headless.h"
 #include "kit/random.h"
 #include "kit/window.h"
+#include "lehmer.h"
 #include "screens.h"
+#include "scripted_run.h"
 #include "sound_bytes.h"
 #include "tables.h"
+#include "temp_folder.h"
 
 int game_main();
 
@@ -50,13 +54,10 @@ inline std::string read_file(const std::string& path) {
 // A fresh folder for one test's files, removed again when the test is done.
 class Folder {
   public:
-    explicit Folder(const std::string& name) {
-        // The process id keeps parallel runs (plain and sanitizer builds) apart.
-        path_ = (fs::temp_directory_path() /
-                 ("gridsiege-test-" + name + "-" + std::to_string(getpid())))
-                    .string();
-        fs::remove_all(path_);
-        fs::create_directories(path_);
+    explicit Folder(const std::string& name) : path_(temp_folder("gridsiege-test-" + name)) {
+        if (path_.empty()) throw std::runtime_error("no temporary folder for " + name);
+        // Readable by all, for the parts of a test that run as a player without special rights.
+        fs::permissions(path_, fs::perms(0755));
     }
     ~Folder() {
         std::error_code ignored;
@@ -91,29 +92,51 @@ inline void fill_game_folder(const Folder& folder,
     for (int n = 0; n < 8; ++n) folder.write("wav/" + std::to_string(n) + ".wav", tiny_wav());
 }
 
-// Runs main headlessly in folder ("" keeps the current one), each_frame as the present hook;
-// the key script must be set up before.
-inline kit::headless::RunResult run_headless(int (*main)(), const std::string& folder,
-                                             int max_frames, std::function<void(int)> each_frame) {
-    if (each_frame) kit::headless::on_present(std::move(each_frame));
+using ::Ends;
+
+// Runs main headlessly in folder ("" keeps the current one), each_frame as the present hook; the
+// key script must be set up before. Gives the result and the last frame the hook saw (-1: none).
+inline std::pair<kit::headless::RunResult, int> run_headless(int (*main)(),
+                                                             const std::string& folder,
+                                                             int max_frames,
+                                                             std::function<void(int)> each_frame) {
+    int last_hooked = -1;
+    kit::headless::on_present([&](int f) {
+        last_hooked = f;
+        if (each_frame) each_frame(f);
+    });
     kit::headless::RunOptions options;
     options.folder = folder;
     options.max_frames = max_frames;
-    return kit::headless::run(main, options);
+    auto result = kit::headless::run(main, options);
+    return {result, last_hooked};
 }
 
-// Runs the real game headlessly in folder.
+// Fails the test, saying why, when the run did not come out as ends says.
+inline void expect_scripted(const kit::headless::RunResult& result, int max_frames, Ends ends,
+                            int last_hooked) {
+    std::string wrong = unscripted(result, max_frames, ends, last_hooked);
+    if (!wrong.empty()) ADD_FAILURE() << "The game did not run as scripted:" << wrong;
+}
+
+// Runs the real game headlessly in folder; the run must come out as ends says.
 inline kit::headless::RunResult play(const std::string& folder, int max_frames,
-                                     std::function<void(int)> each_frame = {}) {
-    return run_headless(game_main, folder, max_frames, std::move(each_frame));
+                                     std::function<void(int)> each_frame = {},
+                                     Ends ends = Ends::Never) {
+    auto [result, last_hooked] = run_headless(game_main, folder, max_frames, std::move(each_frame));
+    expect_scripted(result, max_frames, ends, last_hooked);
+    return result;
 }
 
 // Runs a piece of test code as the program in a 640 x 512 window. Tables::Fresh starts it as the
 // game starts (alpha blending, fresh tables); Tables::Kept keeps the tables the test has set up.
+// The code must return, or still run when max_frames frames are presented; a run that ends
+// otherwise (a message, end_program) fails the test.
 enum class Tables { Fresh, Kept };
 struct Body {
     std::function<void()> code;
     Tables tables = Tables::Fresh;
+    bool returned = false;
 };
 inline Body& body_slot() {
     static Body body;
@@ -124,7 +147,7 @@ inline kit::headless::RunResult run_body(std::function<void()> body, int max_fra
                                          const std::string& folder = "",
                                          Tables tables = Tables::Fresh) {
     body_slot() = {std::move(body), tables};
-    return run_headless(
+    auto [result, last_hooked] = run_headless(
         +[]() {
             kit::open_graphics(640, 512, 0, 60, 1);
             if (body_slot().tables == Tables::Fresh) {
@@ -132,9 +155,12 @@ inline kit::headless::RunResult run_body(std::function<void()> body, int max_fra
                 createtables();
             }
             body_slot().code();
+            body_slot().returned = true;
             return 0;
         },
         folder, max_frames, std::move(each_frame));
+    if (!body_slot().returned) expect_scripted(result, max_frames, Ends::Never, last_hooked);
+    return result;
 }
 
 // Sound plays of wav/<slot>.wav, by the frame in which they were made.
@@ -161,41 +187,12 @@ inline std::string grid_text(int c0, int r0, int c1, int r1) {
     return out;
 }
 
-// The generator's rule written out again, to predict what a sequence of draws must give: a
-// Lehmer step s = 48271 s mod (2^31 - 1), a real in [0, 1) from two steps, and U(a, b) from the
-// smaller bound (included) to the larger.
-struct Lehmer {
-    int64_t s;
-    explicit Lehmer(int state) : s(state) {}
-    int64_t step() { return s = s * 48271 % 2147483647; }
-    double unit() {
-        int64_t s1 = step();
-        int64_t s2 = step();
-        return (double(s1 & 0x1FFFFFFC) + double(s2 & 0x1FFFFFF8) / 134217728.0) / 536870912.0;
-    }
-    double real(double a, double b) {
-        double r = unit();
-        return b > a ? a + r * (b - a) : b + r * (a - b);
-    }
-    void skip(int reals) {
-        for (int i = 0; i < reals; ++i) unit();
-    }
-    // A palette row's colour: base plus U(0, spread), cut toward zero, red, green, blue in turn.
-    std::array<int, 3> colour(const int* row) {
-        std::array<int, 3> c{};
-        for (int k = 0; k < 3; ++k) c[k] = static_cast<int>(row[k] + real(0, row[k + 3]));
-        return c;
-    }
-};
-
-// Steps the generator made to get from state a to state b (-1 when more than limit).
-inline int random_steps(int a, int b, int limit = 100000) {
-    int64_t s = a;
-    for (int n = 0; n <= limit; ++n) {
-        if (s == b) return n;
-        s = s * 48271 % 2147483647;
-    }
-    return -1;
+// A palette row's colour as the game draws it: base plus U(0, spread), cut toward zero, red,
+// green, blue in turn.
+inline std::array<int, 3> colour(Lehmer& random, const int* row) {
+    std::array<int, 3> c{};
+    for (int k = 0; k < 3; ++k) c[k] = static_cast<int>(row[k] + random.real(0, row[k + 3]));
+    return c;
 }
 
 // --- the actor tests ---
@@ -260,6 +257,7 @@ class ActorsTest : public ::testing::Test {
     // its sounds are recorded.
     static void insession(std::function<void()> body) {
         run_body(std::move(body), 1000, {}, "", Tables::Kept);
+        EXPECT_TRUE(body_slot().returned) << "the session's code did not run to its end";
     }
 
     static void setpal(int p, int red) {

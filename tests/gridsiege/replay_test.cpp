@@ -1,35 +1,19 @@
-// The golden replay: a short scripted game on fixed data whose final score, wave and grid
-// checksum are stored. The generator is never seeded, so a game is a pure function of its key
-// script; any change in the order or number of random draws changes these values.
-//
-// When a change of behaviour is intended, run this test, check the new game is right, and copy
-// the "actual" line it prints into kGolden below.
+// The golden replay: a short scripted game on fixed data whose course, frame by frame (the
+// generator's state, the score and a checksum of the grid), is stored in replay.golden beside
+// this file. The generator is never seeded, so a game is a pure function of its key script; any
+// change in the order or number of random draws changes the course from that frame on, and the
+// test names the frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "gs_helpers.h"
 #include "kit/keys.h"
+#include "replay_trace.h"
 
 namespace {
 
 using namespace kit::headless;
-
-struct Outcome {
-    int score;
-    int wave;
-    uint32_t grid;  // FNV-1a over gridch, gridcol and grida
-    int particles;
-    int random;  // the generator's state at the end
-    bool operator==(const Outcome&) const = default;
-};
-
-constexpr Outcome kGolden = {720, 1, 4187976835u, 82, 588737580};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-    return out << "{" << o.score << ", " << o.wave << ", " << o.grid << "u, " << o.particles << ", "
-               << o.random << "}";
-}
 
 // Fixture data of our own, so that edits to the shipped content do not change the replay.
 std::string text_table() {
@@ -101,29 +85,33 @@ void script() {
     tap(325, kit::KEY_ESCAPE);
 }
 
-Outcome replay(const gs::Folder& folder) {
-    script();
-    gs::play(folder.path(), 400);
-    uint32_t h = 2166136261u;
-    auto mix = [&h](const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 16777619u;
-    };
+// The grid as the player sees it: characters, colours and alphas of every cell.
+uint32_t grid_checksum() {
+    replay::Checksum sum;
     for (auto& column : gridch)
-        for (const std::string& ch : column) mix(ch.data(), ch.size());
-    mix(gridcol, sizeof gridcol);
-    mix(grida, sizeof grida);
-    return {score, wave, h, static_cast<int>(ticles.size()), kit::random_state()};
+        for (const std::string& ch : column) sum.add(ch.data(), ch.size());
+    sum.add(gridcol, sizeof gridcol);
+    sum.add(grida, sizeof grida);
+    return sum.value();
 }
 
-TEST(Replay, ScriptedGameGivesTheStoredOutcome) {
+replay::Course replay_course(const gs::Folder& folder) {
+    script();
+    replay::Course course;
+    gs::play(folder.path(), 400, [&course](int) {
+        course.push_back({kit::random_state(), score, grid_checksum()});
+    });
+    return course;
+}
+
+TEST(GridsiegeReplay, ScriptedGameFollowsTheStoredCourse) {
     gs::Folder folder("replay");
     gs::fill_game_folder(folder,
                          {{"l.txt", text_table()}, {"c.txt", palette()}, {"m.txt", wave_table()}});
-    Outcome first = replay(folder);
-    Outcome second = replay(folder);  // nothing of the first run may leak into the second
-    EXPECT_EQ(first, second) << "first " << first << ", second " << second;
-    EXPECT_EQ(first, kGolden) << "actual: " << first;
+    replay::Course first = replay_course(folder);
+    replay::Course second = replay_course(folder);  // nothing of the first run may leak into it
+    EXPECT_EQ(replay::first_difference(second, first), "") << "between two runs";
+    replay::expect_stored(first, SOURCE_DIR "/tests/gridsiege/replay.golden");
 }
 
 }  // namespace

@@ -36,21 +36,24 @@ class Screens : public ::testing::Test {
   protected:
     void SetUp() override { gs::fill_game_folder(folder, {{"m.txt", calm_waves()}}); }
 
-    RunResult run(int frames) {
-        return gs::play(folder.path(), frames, [this](int f) {
-            Shot s{px,
-                   life,
-                   ammo,
-                   dash,
-                   gameover,
-                   kit::random_state(),
-                   gs::grid_text(0, 16, 61, 16),
-                   gs::grid_text(21, 17, 30, 17),
-                   gs::grid_text(21, 18, 30, 18)};
-            for (int c = 0; c < GRID_COLUMNS; ++c)
-                for (int r = 1; r <= 36; ++r) s.marks += gridch[c][r] != " ";
-            shots[f] = s;
-        });
+    RunResult run(int frames, gs::Ends ends = gs::Ends::Never) {
+        return gs::play(
+            folder.path(), frames,
+            [this](int f) {
+                Shot s{px,
+                       life,
+                       ammo,
+                       dash,
+                       gameover,
+                       kit::random_state(),
+                       gs::grid_text(0, 16, 61, 16),
+                       gs::grid_text(21, 17, 30, 17),
+                       gs::grid_text(21, 18, 30, 18)};
+                for (int c = 0; c < GRID_COLUMNS; ++c)
+                    for (int r = 1; r <= 36; ++r) s.marks += gridch[c][r] != " ";
+                shots[f] = s;
+            },
+            ends);
     }
     // The text that the pause screen writes into row 16, as the grid shows it.
     static bool shows_pause(const Shot& s) {
@@ -73,17 +76,17 @@ TEST_F(Screens, EnterHeldAtStartSkipsTheTitleFrames) {
     EXPECT_EQ(gs::plays_of(6), (std::vector<int>{0, 0}));
 }
 
-TEST_F(Screens, TitleKeys) {
+TEST_F(Screens, TitleIgnoresAReleasedEnterShakesOnPAndQuitsOnEsc) {
     tap(3, kit::KEY_ENTER);  // Enter is tested as held: a press already released does nothing
     tap(5, kit::KEY_P);      // one shaken frame: two more random draws in that frame
     tap(8, kit::KEY_ESCAPE);
-    auto result = run(100);
+    auto result = run(100, gs::Ends::ByItself);
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.frames, 8);
     EXPECT_EQ(shots[7].life, 0);  // no game was ever started
     EXPECT_GT(shots[4].marks, 1000);
-    auto steps = [&](int f) { return gs::random_steps(shots[f - 1].random, shots[f].random); };
+    auto steps = [&](int f) { return random_steps(shots[f - 1].random, shots[f].random); };
     EXPECT_EQ(steps(5), steps(4) + 4);
     EXPECT_EQ(steps(6), steps(4));
     EXPECT_EQ(gs::plays_of(6), (std::vector<int>{0}));
@@ -97,7 +100,7 @@ TEST_F(Screens, PauseResultTitleAndEnd) {
     tap(35, kit::KEY_ESCAPE);  // Esc on the pause screen ends the game
     tap(50, kit::KEY_ESCAPE);  // Esc on the result screen returns to the title
     tap(60, kit::KEY_ESCAPE);  // and only a second Esc ends the program
-    auto result = run(200);
+    auto result = run(200, gs::Ends::ByItself);
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.frames, 60);
 
@@ -197,12 +200,12 @@ TEST_F(Screens, TitleNoiseFollowsTheGenerator) {
     std::vector<std::string> wrong;
     int before = 0;
     gs::play(folder.path(), 3, [&](int f) {
-        gs::Lehmer model(f == 0 ? 4660 : before);
+        Lehmer model(f == 0 ? 4660 : before);
         if (f == 0) model.skip(GRID_COLUMNS * GRID_ROWS);
         for (int c = 0; c < GRID_COLUMNS; ++c) {
             for (int r = 0; r < GRID_ROWS; ++r) {
                 int code = static_cast<int>(model.real(32, 128));
-                std::array<int, 3> col = model.colour(pal[255]);
+                std::array<int, 3> col = gs::colour(model, pal[255]);
                 const std::string& ch = gridch[c][r];
                 bool same =
                     ch.size() == 1 && static_cast<unsigned char>(ch[0]) == code &&
@@ -213,7 +216,7 @@ TEST_F(Screens, TitleNoiseFollowsTheGenerator) {
                                     std::to_string(code));
             }
         }
-        EXPECT_EQ(kit::random_state(), model.s) << "frame " << f;
+        EXPECT_EQ(kit::random_state(), model.state()) << "frame " << f;
         before = kit::random_state();
     });
     EXPECT_TRUE(wrong.empty()) << wrong[0];
@@ -232,8 +235,8 @@ TEST_F(Screens, GameStartsWithTheFlashThenThePosition) {
                 before = kit::random_state();
                 return;
             }
-            gs::Lehmer model(before);
-            std::array<int, 3> want = model.colour(pal[16]);
+            Lehmer model(before);
+            std::array<int, 3> want = gs::colour(model, pal[16]);
             int wantpx = static_cast<int>(model.real(1, 40));
             // Seen at the present, before the frame's clsflash darkens it.
             EXPECT_EQ((std::array<int, 3>{flash[0], flash[1], flash[2]}), want);

@@ -52,7 +52,7 @@ using Ref = std::shared_ptr<Item>;
 // What the visitor does on meeting an entry; objects holds the five entries the list starts with.
 using Action = std::function<void(Items& list, std::vector<Ref>& objects, int id)>;
 
-TEST(List, PassRules) {
+TEST(List, PassVisitsEachEntryOnceWhileTheListChanges) {
     struct Case {
         const char* name;
         Action act;

@@ -110,7 +110,7 @@ TEST(Ogg, StereoKeepsItsChannelsApart) {
     EXPECT_GT(loudness(*pcm, 0), 20 * loudness(*pcm, 1) + 1000);
 }
 
-TEST(Ogg, Refused) {
+TEST(Ogg, RefusesWhatIsNotOggCutShortOrOfThreeChannels) {
     std::string good = encode(1, 8000, 4000, tone(300, 8000));
     struct Case {
         const char* name;

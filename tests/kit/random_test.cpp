@@ -50,7 +50,7 @@ TEST_F(Random, IntegerOverTheWholeRangeDoesNotOverflow) {
     }
 }
 
-TEST_F(Random, Seeding) {
+TEST_F(Random, SeedKeeps31BitsAndTakes4660ForAStateThatNeverMoves) {
     struct Case {
         int seed, state;
     } cases[] = {

@@ -62,7 +62,7 @@ TEST(Text, CharacterCodesAreBytes) {
     EXPECT_LT(std::string("a"), std::string("\xAF"));  // compared as codes 0..255
 }
 
-TEST(Text, ToInt) {
+TEST(Text, ToIntReadsDecimalHexAndBinaryWrappingAt32Bits) {
     struct Case {
         const char* text;
         int want;
@@ -103,7 +103,7 @@ TEST(Text, ToInt) {
     }
 }
 
-TEST(Text, ToText) {
+TEST(Text, ToTextWritesDecimalWithASignOnlyWhenNegative) {
     EXPECT_EQ(kit::to_text(0), "0");
     EXPECT_EQ(kit::to_text(1234), "1234");
     EXPECT_EQ(kit::to_text(-5), "-5");

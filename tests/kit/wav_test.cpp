@@ -27,7 +27,7 @@ const std::string kExtensiblePcm = fmt_body(0xFFFE, 1, 8000, 16) + le16(22) + le
                                    le32(1) + le16(0) + le16(0x10) +
                                    std::string("\x80\x00\x00\xAA\x00\x38\x9B\x71", 8);
 
-TEST(Wav, Accepted) {
+TEST(Wav, ReadsEightAndSixteenBitPcmPastOtherChunks) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -117,7 +117,7 @@ TEST(Wav, Accepted) {
     }
 }
 
-TEST(Wav, Refused) {
+TEST(Wav, RefusesMalformedAndUnsupportedFiles) {
     const std::string fmt8 = fmt_body(1, 1, 8000, 8);
     struct Case {
         const char* name;

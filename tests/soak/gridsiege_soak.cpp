@@ -125,13 +125,12 @@ TEST(GridsiegeSoak, LongPlayStaysBoundedInListsAndMemory) {
     size_t most_ticles = 0, most_mons = 0;
     soak::Memory memory(frames);
     hl::clear_script();
-    hl::on_present([&](int frame) {
+    auto result = gs::play(folder.path(), frames, [&](int frame) {
         most_ticles = std::max(most_ticles, ticles.size());
         most_mons = std::max(most_mons, mons.size());
         memory.sample(frame);
         player.next(frame);
     });
-    auto result = gs::play(folder.path(), frames);
 
     // The biggest wave of the table, and particles: a dot a frame that falls off within a
     // hundred frames, volleys, monster shots and the sparks and debris of hits.

@@ -30,6 +30,11 @@ const Shipped kShipped[] = {
     {"glyphraid/data/s/2.ogg", 1, 0.05, 1.2},   {"glyphraid/data/s/3.ogg", 1, 0.5, 3.0},
 };
 
+// A case is shown by its file, not as a dump of its bytes.
+void PrintTo(const Shipped& shipped, std::ostream* out) {
+    *out << shipped.path;
+}
+
 std::string repo_path(const char* path) {
     return std::string(SOURCE_DIR) + "/" + path;
 }

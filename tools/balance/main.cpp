@@ -38,13 +38,6 @@ int game_main();
 
 namespace {
 
-const Profile kProfiles[] = {
-    // name      reaction ms  aim error  fire gap  leads  dodges dashes catches
-    {"newcomer", 200, 3, 12, false, false, false, false},
-    {"casual", 200, 3, 12, false, false, false, true},
-    {"expert", 150, 1, 8, true, true, true, true},
-};
-
 constexpr int kFps = 60;
 constexpr int kLastWave = 99;                // the table's last line; the game then starts over
 constexpr int kStallFrames = 3 * 60 * kFps;  // no wave cleared for this long is a stall

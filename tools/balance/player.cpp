@@ -87,12 +87,6 @@ int Player::hits(int move, bool jump, const Picture& seen, int age) const {
     return count;
 }
 
-void Player::hold(int frame, int key, bool& held, bool want) {
-    if (want == held) return;
-    held = want;
-    want ? kit::headless::press(frame, key) : kit::headless::release(frame, key);
-}
-
 void Player::decide(int next) {
     Picture now;
     for (const auto& m : mons.to_vector()) now.mons.push_back({m->x, m->y, m->xd, m->yd});
@@ -140,9 +134,9 @@ void Player::decide(int next) {
         }
     }
     int step = to < px ? -1 : to > px ? 1 : 0;
-    hold(next, kit::KEY_LEFT, held_[0], step < 0);
-    hold(next, kit::KEY_RIGHT, held_[1], step > 0);
-    hold(next, kit::KEY_LSHIFT, held_[2], jump);
+    keys_.want(next, kit::KEY_LEFT, step < 0);
+    keys_.want(next, kit::KEY_RIGHT, step > 0);
+    keys_.want(next, kit::KEY_LSHIFT, jump);
 
     // Fire when slot 0 will stand under the aim after this frame's step.
     int after = jump ? to : std::clamp(px + step, 0, 52);

@@ -1,9 +1,12 @@
-// Scripted Gridsiege players for the balance tool: each looks at the game after a frame, as a
-// person would with some delay, and sets the keys of the next frame.
+// Scripted Gridsiege players, for the balance tool, the tests and the README pictures: each looks
+// at the game after a frame, as a person would with some delay, and sets the keys of the next
+// frame.
 #pragma once
 #include <deque>
 #include <random>
 #include <vector>
+
+#include "held_keys.h"
 
 // How one kind of player plays, in a few numbers.
 struct Profile {
@@ -16,6 +19,15 @@ struct Profile {
     bool dashes;      // jumps to an edge when stepping aside is not enough
     bool catches;     // walks under falling pickups
 };
+
+inline const Profile kProfiles[] = {
+    // name      reaction ms  aim error  fire gap  leads  dodges dashes catches
+    {"newcomer", 200, 3, 12, false, false, false, false},
+    {"casual", 200, 3, 12, false, false, false, true},
+    {"expert", 150, 1, 8, true, true, true, true},
+};
+inline const Profile& kNewcomer = kProfiles[0];
+inline const Profile& kExpert = kProfiles[2];
 
 class Player {
   public:
@@ -34,7 +46,6 @@ class Player {
     int aimcolumn(const Thing& m, int age) const;
     int catchgoal(const Picture& seen, int age, int goal) const;
     int hits(int move, bool jump, const Picture& seen, int age) const;
-    void hold(int frame, int key, bool& held, bool want);
 
     Profile profile_;
     std::mt19937 rng_;
@@ -42,5 +53,5 @@ class Player {
     std::deque<Picture> pictures_;
     int error_ = 0;  // aim error of the next volley
     int lastfire_ = -1000;
-    bool held_[3] = {};  // left, right, left shift
+    HeldKeys keys_;
 };

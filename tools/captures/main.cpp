@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "autopilot.h"
+#include "actors/mon.h"
+#include "actors/ticle.h"
+#include "balance/player.h"
 #include "kit/headless.h"
 #include "kit/keys.h"
 #include "tables.h"
@@ -48,10 +50,10 @@ bool capture(const std::string& out, const std::string& name, int max_frames,
     return saved;
 }
 
-// The autopilot's game at a busy moment: several monsters, shots both ways, and the background
+// The expert player's game at a busy moment: several monsters, shots both ways, and the background
 // not lit by a flash.
 bool busy_play(const std::string& out) {
-    Autopilot pilot;
+    Player pilot(kExpert, 1000);
     hl::clear_script();
     hl::hold(0, kit::KEY_ENTER, 2);
     auto busy = [](int) {

@@ -43,6 +43,11 @@ struct ResampleCase {
     std::vector<uint32_t> expected;
 };
 
+// A case is shown by its name, not as a dump of its bytes.
+void PrintTo(const ResampleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Resample : public ::testing::TestWithParam<ResampleCase> {};
 
 TEST_P(Resample, EachPixelIsTheAlphaWeightedMeanOfTheAreaItCovers) {

@@ -14,5 +14,6 @@ if(TARGET GTest::gtest AND TARGET GTest::gtest_main)
   add_executable(icon_art_tests ${ICONS_TOOL_DIR}/icon_art_test.cpp)
   target_link_libraries(icon_art_tests PRIVATE icon_art kit_headless GTest::gtest GTest::gtest_main)
   target_compile_definitions(icon_art_tests PRIVATE SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(icon_art_tests DISCOVERY_TIMEOUT 60)
+  # Test names carry each case's own name, not a print of its value.
+  gtest_discover_tests(icon_art_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endif()
