@@ -15,10 +15,13 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "kit/audio.h"
+#include "kit/stream.h"
 
 namespace kit {
 
@@ -56,8 +59,15 @@ void catch_end_requests();
 void show_message(const std::string& text);  // stderr, and a message box where there is a display
 [[noreturn]] void exit_program(int code);    // exit functions have run, the sound is closed
 
-// Kept files: the path of the file name that program keeps between runs (kit/kept_files.h);
-// both are plain file names.
+// Files, with the system's own calls (posix/files_posix.cpp).
+// path opened for reading as a regular file (kit/stream.h): never a pipe or device; at most
+// max_read_size bytes, or of any size when only its first `start` bytes are wanted (start >= 0,
+// and *size is then at most start). nullptr, with the cause in *why, for anything else.
+std::FILE* open_regular_file(const std::string& path, int64_t start, int64_t* size, FileError* why);
+bool save_file_whole(const std::string& path, const std::string& bytes);  // kit/kept_files.h
+bool update_file_locked(const std::string& path, const std::function<bool()>& update);
+// The path of the file name that program keeps between runs (kit/kept_files.h); both are plain
+// file names.
 std::string kept_file_path(const std::string& name, const std::string& program);
 
 }  // namespace backend

@@ -1,15 +1,14 @@
 // Reading files: streams of plain bytes with no translation, and whole files.
 #include "kit/stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "backend.h"
 
 namespace kit {
 
@@ -27,45 +26,6 @@ std::string error_words(int error) {
     return words;
 }
 
-// Opens path for reading as a regular file of up to max_read_size bytes, or of any size when only
-// its first `start` bytes are wanted (start >= 0; *size is then at most start); -1 (the cause in
-// *why) for anything else. The open itself does not wait: a pipe with no writer, or a device, in
-// the file's place is seen by fstat and closed unread.
-int open_regular(const std::string& path, int64_t* size, FileError* why, int64_t start = -1) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            set_error(why, FileError::Kind::Missing, "missing");
-        else if (error == ENXIO)  // a socket, or a device without its hardware
-            set_error(why, FileError::Kind::NotRegular, "not a regular file");
-        else
-            set_error(why, FileError::Kind::Unreadable, error_words(error));
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        set_error(why, FileError::Kind::Unreadable, error_words(errno));
-    } else if (!S_ISREG(info.st_mode)) {
-        set_error(why, FileError::Kind::NotRegular, "not a regular file");
-    } else if (start < 0 && info.st_size > max_read_size) {
-        set_error(why, FileError::Kind::TooLarge, "too large");
-    } else {
-        // Reads of a regular file never wait; the flag goes so the file reads as usual.
-        int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        *size = static_cast<int64_t>(info.st_size);
-        if (start >= 0) *size = std::min(*size, start);
-        set_error(why, FileError::Kind::None, "");
-        return fd;
-    }
-    ::close(fd);
-    return -1;
-}
-
 }  // namespace
 
 std::unique_ptr<ReadStream> ReadStream::open(const std::string& path, FileError* why) {
@@ -75,14 +35,8 @@ std::unique_ptr<ReadStream> ReadStream::open(const std::string& path, FileError*
 std::unique_ptr<ReadStream> ReadStream::open_start(const std::string& path, int64_t count,
                                                    FileError* why) {
     int64_t size = 0;
-    int fd = open_regular(path, &size, why, count);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        set_error(why, FileError::Kind::Unreadable, error_words(errno));
-        ::close(fd);
-        return nullptr;
-    }
+    std::FILE* file = backend::open_regular_file(path, count, &size, why);
+    if (!file) return nullptr;
     return std::unique_ptr<ReadStream>(new ReadStream(file, size));
 }
 
@@ -103,7 +57,7 @@ bool ReadStream::eof() const {
 int ReadStream::next_byte() {
     if (pos_ >= size_) return -1;
     if (!file_) return static_cast<unsigned char>(bytes_[static_cast<size_t>(pos_++)]);
-    int c = getc_unlocked(file_);
+    int c = std::getc(file_);
     if (c == EOF) {
         // The file shrank since it was opened: its data ends here, so a loop until eof stops.
         size_ = pos_;
@@ -178,7 +132,7 @@ size_t ReadStream::read_block(char* buffer, size_t size, const char** data) {
 
 void ReadStream::unread(size_t bytes) {
     pos_ -= static_cast<int64_t>(bytes);
-    if (file_) ::fseeko(file_, -static_cast<off_t>(bytes), SEEK_CUR);
+    if (file_) std::fseek(file_, -static_cast<long>(bytes), SEEK_CUR);
 }
 
 LinePart ReadStream::read_line_part(int64_t first, size_t count, size_t tail) {
@@ -273,31 +227,29 @@ std::optional<int32_t> ReadStream::read_int() {
 
 std::optional<std::string> read_file(const std::string& path, FileError* why) {
     int64_t size = 0;
-    int fd = open_regular(path, &size, why);
-    if (fd < 0) return std::nullopt;
+    std::FILE* file = backend::open_regular_file(path, -1, &size, why);
+    if (!file) return std::nullopt;
     std::string bytes;
     bytes.reserve(static_cast<size_t>(size));
     char buffer[65536];
+    bool whole = false;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            set_error(why, FileError::Kind::Unreadable, error_words(errno));
-            break;
-        }
-        if (n == 0) {
-            ::close(fd);
-            return bytes;
-        }
+        size_t n = std::fread(buffer, 1, sizeof buffer, file);
         // A file that grows while it is read is held to the same limit.
-        if (static_cast<int64_t>(bytes.size()) + n > max_read_size) {
+        if (static_cast<int64_t>(bytes.size() + n) > max_read_size) {
             set_error(why, FileError::Kind::TooLarge, "too large");
             break;
         }
-        bytes.append(buffer, static_cast<size_t>(n));
+        bytes.append(buffer, n);
+        if (n < sizeof buffer) {
+            whole = !std::ferror(file);
+            if (!whole) set_error(why, FileError::Kind::Unreadable, error_words(errno));
+            break;
+        }
     }
-    ::close(fd);
-    return std::nullopt;
+    std::fclose(file);
+    if (!whole) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace kit
