@@ -74,7 +74,7 @@ WindowKey key_event(int code, bool down);
 // Focus lost or regained: every state and count cleared; keys in down_now (still held as the
 // focus returns) count as neither hit nor held until released and pressed again.
 void keys_focus_changed(const std::bitset<256>& down_now = {});
-void request_close();  // the close box or Alt+F4; close_requested() reports it
+void request_close();  // the close box or Alt+F4: recorded, and the program ends as request_end(0)
 // Ends the program through end_program at the next present or key wait, with exit_code (0 for
 // kill and hang-up, 130 for Ctrl+C). Only stores a number, so a signal handler may call it.
 void request_end(int exit_code);

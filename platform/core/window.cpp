@@ -63,6 +63,9 @@ namespace detail {
 
 void request_close() {
     close_request = true;
+    // A player who closes the window means to quit: the program ends as a kill ends it, through
+    // the normal end, so what the game keeps is saved.
+    request_end(0);
 }
 
 void reset_window() {

@@ -13,9 +13,11 @@ const std::string& app_title();
 // (F11 makes it fullscreen), present() is always paced to 16, 17, 17 ms slots (60 a second).
 bool open_graphics(int width, int height, int depth = 0, int hz = 60, int flags = 0);
 
-void present();          // hands the back buffer to the window, then waits for the next slot
-bool close_requested();  // the close box or Alt+F4 was used; recorded, nothing more
-int graphics_width();    // width of the back buffer, 0 before open_graphics
+void present();  // hands the back buffer to the window, then waits for the next slot
+// The close box or Alt+F4 was used. The program then ends at the next present or key wait,
+// through end_program (exit functions included), so a game needs no check of its own.
+bool close_requested();
+int graphics_width();  // width of the back buffer, 0 before open_graphics
 int graphics_height();
 
 }  // namespace kit
