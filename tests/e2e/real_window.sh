@@ -11,7 +11,7 @@
 # or 30 s have passed (the machine may be busy); nothing is timed. One line per case; a failed
 # case prints what was seen, the last screenshot and the program's stderr, and the run keeps its
 # folder. Exit 1 if any case failed.
-# Needs Xvfb, openbox, xdotool and ImageMagick (tools/install-deps.sh all).
+# Needs Xvfb, openbox, xdotool, xmessage, wmctrl and ImageMagick (tools/install-deps.sh all).
 # shellcheck disable=SC2016,SC2317  # checks are strings, called from the table through eval
 set -u
 build=$(realpath "${1:-build}")
@@ -126,6 +126,43 @@ screen() {
     result) [ "$result" -gt 1000 ] && [ "$gun" -lt 100 ] ;;     # the gun has faded
   esac
 }
+# Gridsiege's gun: the left edge of its picture on the floor, and the pixels of orange shots in
+# its column above it.
+gun() {
+  look || return 1
+  local bw bh by
+  IFS='x+' read -r bw bh gun_x by < <(convert "$shot" -crop 640x40+0+450 +repage -colorspace gray \
+    -threshold 50% -format %@ info:)
+  shots=$(convert "$shot" -crop "${bw}x390+$gun_x+60" +repage -fx 'r>0.5 && b<0.3' \
+    -format '%[fx:round(mean*w*h)]' info:)
+  note "gun at x $gun_x, $shots shot pixels above it"
+}
+# held_elsewhere KEY...: the keys go down in another window and stay down past X's autorepeat
+# delay (660 ms), then the game's window is activated and looked at for a second; the keys are
+# released after. still_gun then says whether the gun stayed put and fired nothing meanwhile.
+held_elsewhere() {
+  gun || return 1
+  local x0=$gun_x other i
+  moved=0 fired=0
+  xmessage -geometry 200x60+1900+1400 elsewhere &
+  daemons+=($!)
+  poll 'other=$(xdotool search --onlyvisible --class xmessage | head -n 1); [ -n "$other" ]'
+  timeout 10 xdotool windowactivate --sync "$other" && xdotool keydown "$@" && sleep 1.5
+  timeout 10 xdotool windowactivate --sync "$win"
+  for i in 1 2 3 4 5; do
+    sleep 0.2
+    gun
+    [ "$gun_x" = "$x0" ] || moved=1
+    [ "$shots" -lt 20 ] || fired=1
+  done
+  xdotool keyup "$@"
+  kill "${daemons[-1]}"
+  gun_at=$x0
+}
+still_gun() { note "moved $moved, fired $fired"; [ "$moved$fired" = 00 ]; }
+gun_rolled() { gun && [ "$gun_x" -gt "$gun_at" ]; }
+gun_fires() { gun && [ "$shots" -ge 20 ]; }
+
 # Glyphraid: the score line, and red (bullets) in the ship's column above the ship.
 score() { look && read -r score all < <(lit 240x24+472+686 1008x710+0+0) &&
   note "score line: $score lit pixels, window: $all"; }
@@ -186,6 +223,9 @@ cases=(
   "gridsiege: window exactly 640x512|start gridsiege|size 640x512"
   "gridsiege: title screen drawn|-|colours 100 && screen title"
   "gridsiege: Enter starts a game|hold Return|screen playing"
+  "gridsiege: Right and Ctrl held in another window do nothing as the game gets the focus|held_elsewhere Right ctrl|still_gun"
+  "gridsiege: ... pressed again, Right rolls the gun|hold Right|gun_rolled"
+  "gridsiege: ... and Ctrl fires|hold ctrl|gun_fires"
   "gridsiege: P pauses|hold p|screen paused"
   "gridsiege: Esc on the pause screen ends the game|hold Escape|screen result"
   "gridsiege: Esc returns to the title|hold Escape|screen title"
