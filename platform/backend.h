@@ -74,10 +74,15 @@ WindowKey key_event(int code, bool down);
 // Focus lost or regained: every state and count cleared; keys in down_now (still held as the
 // focus returns) count as neither hit nor held until released and pressed again.
 void keys_focus_changed(const std::bitset<256>& down_now = {});
+// A game controller's button (a kit::PadButton) went down or up, or its left stick moved (x and
+// y from -1 to 1, y down): each becomes key_event calls through the game's mapping.
+void pad_button_event(int button, bool down);
+void pad_stick_event(double x, double y);
 void request_close();  // the close box or Alt+F4: recorded, and the program ends as request_end(0)
 // Ends the program through end_program at the next present or key wait, with exit_code (0 for
 // kill and hang-up, 130 for Ctrl+C). Only stores a number, so a signal handler may call it.
 void request_end(int exit_code);
+bool end_requested();  // request_end was called and the end is still to come
 
 void start_sound(bool want_device);  // opens the device through open_sound when wanted
 void stop_sound();                   // closes it (end_program and stop_with_message do this)

@@ -58,6 +58,10 @@ void request_end(int exit_code) {
     pending_end = exit_code + 1;
 }
 
+bool end_requested() {
+    return pending_end != 0;
+}
+
 void end_if_requested() {
     const int pending = pending_end;
     if (pending == 0) return;
