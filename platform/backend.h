@@ -30,7 +30,8 @@ namespace backend {
 
 // Window and frames.
 std::string open_window(int width, int height, const std::string& title);  // "" or why it failed
-void set_window_title(const std::string& title);  // the caption follows set_app_title
+void set_window_title(const std::string& title);         // the caption follows set_app_title
+void set_window_icon(const uint32_t* pixels, int size);  // size x size, 0xAARRGGBB
 void present_frame(const uint32_t* pixels, int width, int height);  // shown in the next slot of
                                                                     // 16, 17, 17 ms; then reads
                                                                     // waiting events

@@ -187,9 +187,11 @@ std::string open_window(int w, int h, const std::string& title) {
     close_window();
     last_frame = nullptr;
     // Hidden until its picture path is set up, so a renderer that remakes the window shows
-    // nothing twice.
+    // nothing twice. Resizable, never below the frame, so that the window manager may maximise,
+    // tile or fullscreen it: the picture is scaled to whatever size it is given.
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                              SDL_WINDOW_HIDDEN);
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (window) SDL_SetWindowMinimumSize(window, w, h);
     if (!window || !detail::screen_open(window, w, h)) {
         std::string why = SDL_GetError();
         close_window();
@@ -209,6 +211,16 @@ std::string open_window(int w, int h, const std::string& title) {
 
 void set_window_title(const std::string& title) {
     if (window) SDL_SetWindowTitle(window, title.c_str());
+}
+
+void set_window_icon(const uint32_t* pixels, int size) {
+    if (!window || !pixels || size <= 0) return;
+    // SDL copies the pixels; the surface only lends them.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(pixels), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 void present_frame(const uint32_t* pixels, int /*width*/, int /*height*/) {

@@ -11,7 +11,7 @@
 # or 30 s have passed (the machine may be busy); nothing is timed. One line per case; a failed
 # case prints what was seen, the last screenshot and the program's stderr, and the run keeps its
 # folder. Exit 1 if any case failed.
-# Needs Xvfb, openbox, xdotool, xmessage, wmctrl and ImageMagick (tools/install-deps.sh all).
+# Needs Xvfb, openbox, xdotool, xmessage, xprop, wmctrl and ImageMagick (tools/install-deps.sh all).
 # shellcheck disable=SC2016,SC2317  # checks are strings, called from the table through eval
 set -u
 build=$(realpath "${1:-build}")
@@ -110,6 +110,14 @@ shows() {
   [ "$bx" -ge "$x0" ] && [ "$by" -ge "$y0" ] && [ $((bx + bw)) -le $((x0 + w)) ] &&
     [ $((by + bh)) -le $((y0 + h)) ] && [ $((bw * 100)) -ge $((w * ${4:-80})) ]
 }
+# The window's icon as the window manager reads it (_NET_WM_ICON): the game's own, 64x64.
+has_icon() {
+  window || return 1
+  local icon
+  icon=$(xprop -id "$win" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | head -n 1)
+  note "${icon:-no icon}"
+  [ "$icon" = "Icon (64 x 64)" ]
+}
 colours() { look && n=$(identify -format %k "$shot") && note "$n colours" && [ "$n" -ge "$1" ]; }
 # Gridsiege's screens at 1×, by the rows of its 63×38 grid (13 pixels a row) that they light.
 screen() {
@@ -126,14 +134,14 @@ screen() {
     result) [ "$result" -gt 1000 ] && [ "$gun" -lt 100 ] ;;     # the gun has faded
   esac
 }
-# Gridsiege's gun: the left edge of its picture on the floor, and the pixels of orange shots in
-# its column above it.
+# Gridsiege's gun: the left edge of its picture on the floor, and the pixels of its own shots in
+# its column above it (palette row 1, yellower than the monsters' orange ones of row 196).
 gun() {
   look || return 1
   local bw bh by
   IFS='x+' read -r bw bh gun_x by < <(convert "$shot" -crop 640x40+0+450 +repage -colorspace gray \
     -threshold 50% -format %@ info:)
-  shots=$(convert "$shot" -crop "${bw}x390+$gun_x+60" +repage -fx 'r>0.5 && b<0.3' \
+  shots=$(convert "$shot" -crop "${bw}x390+$gun_x+60" +repage -fx 'r>0.5 && g>0.7*r && b<0.35' \
     -format '%[fx:round(mean*w*h)]' info:)
   note "gun at x $gun_x, $shots shot pixels above it"
 }
@@ -222,6 +230,7 @@ exits() {
 cases=(
   "gridsiege: window exactly 640x512|start gridsiege|size 640x512"
   "gridsiege: title screen drawn|-|colours 100 && screen title"
+  "gridsiege: the window has the game's icon|-|has_icon"
   "gridsiege: Enter starts a game|hold Return|screen playing"
   "gridsiege: Right and Ctrl held in another window do nothing as the game gets the focus|held_elsewhere Right ctrl|still_gun"
   "gridsiege: ... pressed again, Right rolls the gun|hold Right|gun_rolled"
@@ -236,9 +245,12 @@ cases=(
   "gridsiege: F11 back to the window|hold F11|shows 640x512 1"
   "gridsiege: Alt+Enter fullscreen, not a game|hold alt+Return|shows 2200x1600 3"
   "gridsiege: Alt+Enter back to the window|hold alt+Return|shows 640x512 1 && screen title"
+  "gridsiege: the window manager's fullscreen, scaled 3x on black|window && wmctrl -i -r \"\$win\" -b add,fullscreen|shows 2200x1600 3"
+  "gridsiege: ... and back to the window|wmctrl -i -r \"\$win\" -b remove,fullscreen|shows 640x512 1"
   "gridsiege: Esc on the title ends with 0|hold Escape|exits 0"
   "glyphraid: window exactly 1008x710 titled Glyphraid|start glyphraid|size 1008x710 Glyphraid"
   "glyphraid: title screen drawn|-|glyphraid_title"
+  "glyphraid: the window has the game's icon|-|has_icon"
   "glyphraid: F10 doubles the window while the title waits for a key|hold F10|shows 2016x1420 2 1008x710 40"
   "glyphraid: F10 back to 1x|hold F10|shows 1008x710 1 1008x710 40"
   "glyphraid: Enter starts a game|hold Return|score_line"
@@ -249,6 +261,8 @@ cases=(
   "glyphraid: Enter starts a game|hold Return|score_line"
   "glyphraid: kill ends it with 0 through its normal end|kill -TERM \"\$pid\"|exits 0"
   "glyphraid: ... which saved the score|-|highscore_file 4"
+  "gridsiege started again|start gridsiege|size 640x512"
+  "gridsiege: the close box (Alt+F4) ends it with 0|hold alt+F4|exits 0"
   "gridsiege started again|start gridsiege|size 640x512"
   "gridsiege: kill ends it at once (it has nothing to save)|kill -TERM \"\$pid\"|exits 143"
   "gridsiege without l.txt stops, naming it|start gridsiege l.txt|exits boxed l.txt"
