@@ -265,6 +265,8 @@ cases=(
   "gridsiege: the close box (Alt+F4) ends it with 0|hold alt+F4|exits 0"
   "gridsiege started again|start gridsiege|size 640x512"
   "gridsiege: kill ends it at once (it has nothing to save)|kill -TERM \"\$pid\"|exits 143"
+  "glyphraid started again|start glyphraid|glyphraid_title"
+  "glyphraid: Escape on the title ends with 0|hold Escape|exits 0"
   "gridsiege without l.txt stops, naming it|start gridsiege l.txt|exits boxed l.txt"
   "glyphraid without t/e2 stops, naming it|start glyphraid t/e2|exits boxed t/e2"
   "glyphraid without s/3.ogg stops, naming it|start glyphraid s/3.ogg|exits boxed s/3.ogg"
