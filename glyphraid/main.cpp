@@ -7,6 +7,7 @@
 #include "kit/app.h"
 #include "kit/clock.h"
 #include "kit/draw.h"
+#include "kit/keys.h"
 #include "kit/random.h"
 #include "kit/text.h"
 #include "kit/window.h"
@@ -132,6 +133,16 @@ static void start_up() {
     kit::set_app_title("Glyphraid");
     kit::open_graphics(screen_width, screen_height, 0, 60, 0);
     kit::set_blend(kit::ALPHABLEND);
+    // A game controller plays as the keys: D-pad or stick fly, A fires, Y pauses.
+    kit::map_pad_stick(kit::KEY_LEFT, kit::KEY_RIGHT, kit::KEY_UP, kit::KEY_DOWN);
+    kit::map_pad_button(kit::PadButton::Left, kit::KEY_LEFT);
+    kit::map_pad_button(kit::PadButton::Right, kit::KEY_RIGHT);
+    kit::map_pad_button(kit::PadButton::Up, kit::KEY_UP);
+    kit::map_pad_button(kit::PadButton::Down, kit::KEY_DOWN);
+    kit::map_pad_button(kit::PadButton::A, kit::KEY_SPACE);
+    kit::map_pad_button(kit::PadButton::Y, kit::KEY_W);
+    kit::map_pad_button(kit::PadButton::Start, kit::KEY_ENTER);
+    kit::map_pad_button(kit::PadButton::Back, kit::KEY_ESCAPE);
     kit::set_cls_color(0, 0, 24);
     kit::cls();
     build_backdrop_cell();

@@ -49,9 +49,11 @@ void title_screen() {
     kit::present();
 }
 
-// Enter hit while the sounds loaded starts at once; otherwise any key does. Then the music.
+// Enter hit while the sounds loaded starts at once; otherwise any key does, but Escape (hit then
+// or now) ends the program, as the title says. Then the music.
 void leave_title() {
-    if (!kit::key_hit(kit::KEY_ENTER)) kit::wait_key();
+    if (kit::key_hit(kit::KEY_ESCAPE)) kit::end_program();
+    if (!kit::key_hit(kit::KEY_ENTER) && kit::wait_key() == kit::KEY_ESCAPE) kit::end_program();
     kit::flush_keys();
     music = kit::play_sound(sounds[0]);
 }

@@ -33,7 +33,8 @@ namespace backend {
 
 // Window and frames.
 std::string open_window(int width, int height, const std::string& title);  // "" or why it failed
-void set_window_title(const std::string& title);  // the caption follows set_app_title
+void set_window_title(const std::string& title);         // the caption follows set_app_title
+void set_window_icon(const uint32_t* pixels, int size);  // size x size, 0xAARRGGBB
 void present_frame(const uint32_t* pixels, int width, int height);  // shown in the next slot of
                                                                     // 16, 17, 17 ms; then reads
                                                                     // waiting events
@@ -84,13 +85,18 @@ WindowKey key_event(int code, bool down);
 // Focus lost or regained: every state and count cleared; keys in down_now (still held as the
 // focus returns) count as neither hit nor held until released and pressed again.
 void keys_focus_changed(const std::bitset<256>& down_now = {});
-void request_close();  // the close box or Alt+F4; close_requested() reports it
+// A game controller's button (a kit::PadButton) went down or up, or its left stick moved (x and
+// y from -1 to 1, y down): each becomes key_event calls through the game's mapping.
+void pad_button_event(int button, bool down);
+void pad_stick_event(double x, double y);
+void request_close();  // the close box or Alt+F4: recorded, and the program ends as request_end(0)
 // Ends the program through end_program at the next present or key wait, with exit_code (0 for
 // kill and hang-up, 130 for Ctrl+C). Only stores a number, so a signal handler may call it.
 void request_end(int exit_code);
 // Ends the program at once where the backend cannot go on (its window system is gone): cause
 // goes to stderr in one line, then the exit functions run, the sound closes and exit_program(1).
 [[noreturn]] void end_at_once(const std::string& cause);
+bool end_requested();  // request_end was called and the end is still to come
 
 void start_sound(bool want_device);  // opens the device through open_sound when wanted
 void stop_sound();                   // closes it (end_program and stop_with_message do this)

@@ -67,6 +67,10 @@ void end_at_once(const std::string& cause) {
     backend::exit_program(1);
 }
 
+bool end_requested() {
+    return pending_end != 0;
+}
+
 void end_if_requested() {
     const int pending = pending_end;
     if (pending == 0) return;

@@ -20,6 +20,16 @@ std::bitset<256> kept;
 // Keys that were already down when the focus came back: ignored until they are released.
 std::bitset<256> stale;
 
+// Game controllers: what each button and stick direction (left, right, up, down) is mapped to,
+// and which are down now.
+std::array<int, PAD_BUTTONS> pad_keys{};
+std::array<int, 4> stick_keys{};
+std::bitset<PAD_BUTTONS> pad_down;
+std::bitset<4> stick_down;
+// Stick positions, as parts of full deflection, at which a direction is pressed and released.
+constexpr double kStickPress = 0.5;
+constexpr double kDeadZone = 1.0 / 3;
+
 bool valid(int code) {
     return code >= 1 && code <= 255;
 }
@@ -27,6 +37,28 @@ bool valid(int code) {
 void clear_states() {
     held.fill(false);
     hits.fill(0);
+}
+
+// The keys the pads hold now; a key mapped to several buttons is down while any of them is.
+std::bitset<256> pad_held() {
+    std::bitset<256> held_keys;
+    for (int b = 0; b < PAD_BUTTONS; ++b)
+        if (pad_down[b]) held_keys[pad_keys[b]] = true;
+    for (int d = 0; d < 4; ++d)
+        if (stick_down[d]) held_keys[stick_keys[d]] = true;
+    held_keys[0] = false;
+    return held_keys;
+}
+
+// Hands the keys whose pad state changed since before to key_event.
+void pad_keys_changed(const std::bitset<256>& before) {
+    const std::bitset<256> now = pad_held();
+    for (int code = 1; code <= 255; ++code)
+        if (now[code] != before[code]) detail::key_event(code, now[code]);
+}
+
+bool stick_direction(bool was_down, double toward) {
+    return was_down ? toward > kDeadZone : toward >= kStickPress;
 }
 
 WindowKey window_key(int code) {
@@ -59,10 +91,28 @@ WindowKey key_event(int code, bool down) {
     return WindowKey::None;
 }
 
+void pad_button_event(int button, bool down) {
+    if (button < 0 || button >= PAD_BUTTONS) return;
+    const std::bitset<256> before = pad_held();
+    pad_down[button] = down;
+    pad_keys_changed(before);
+}
+
+void pad_stick_event(double x, double y) {
+    const std::bitset<256> before = pad_held();
+    const double toward[4] = {-x, x, -y, y};
+    for (int d = 0; d < 4; ++d) stick_down[d] = stick_direction(stick_down[d], toward[d]);
+    pad_keys_changed(before);
+}
+
 void reset_keys() {
     clear_states();
     kept.reset();
     stale.reset();
+    pad_keys.fill(0);
+    stick_keys.fill(0);
+    pad_down.reset();
+    stick_down.reset();
 }
 
 void keys_focus_changed(const std::bitset<256>& down_now) {
@@ -70,7 +120,7 @@ void keys_focus_changed(const std::bitset<256>& down_now) {
     kept.reset();
     // A window system reports keys held while the focus returns as fresh presses; a key held
     // through the change (Ctrl, say) must not fire again until it is pressed anew.
-    stale = down_now;
+    stale = down_now | pad_held();
     stale[0] = false;
 }
 
@@ -85,6 +135,17 @@ int take_lowest_hit() {
 }
 
 }  // namespace detail
+
+void map_pad_button(PadButton button, int key) {
+    const int b = static_cast<int>(button);
+    if (b < 0 || b >= PAD_BUTTONS) return;
+    pad_keys[b] = valid(key) ? key : 0;
+}
+
+void map_pad_stick(int left, int right, int up, int down) {
+    int i = 0;
+    for (int key : {left, right, up, down}) stick_keys[i++] = valid(key) ? key : 0;
+}
 
 int key_hit(int code) {
     backend::read_events();

@@ -1,5 +1,5 @@
-// The kit's internal mixer: any number of channels summed in 32 bits, brought into 16 by a
-// limiter.
+// The kit's internal mixer: any number of channels summed in 32 bits, brought under -1 dBFS in
+// 16 by a limiter.
 #include "core/mixer.h"
 
 #include <algorithm>
@@ -10,6 +10,11 @@ namespace kit::detail {
 namespace {
 
 constexpr int32_t kFullGain = 1 << 15;
+
+// The loudest sample the mixer puts out, -1 dBFS (32768 x 10^(-1/20), rounded down): a sound
+// server that resamples the output overshoots a little between samples, and full scale would
+// clip there.
+constexpr int32_t kCeiling = 29204;
 
 // Below 1 by less than this, the limiter's gain changes no 16-bit sample (|x| * distance < 0.5
 // rounds back to x), so it snaps to exactly 1 and the output is bit-exact again.
@@ -50,16 +55,16 @@ int channel_side(int index, int count) {
     return 0;
 }
 
-// The limiter: when the sum of the channels would go past full scale, one gain for all channels
-// of a frame (so the stereo image stays put) turns the sum down, to exactly full scale at its
+// The limiter: when the sum of the channels would go past the ceiling, one gain for all channels
+// of a frame (so the stereo image stays put) turns the sum down, to exactly the ceiling at its
 // loudest frame, instead of clipping it. A frame's fit is the gain that brings its own peak to
-// full scale (1 for a frame that fits).
+// the ceiling (1 for a frame that fits).
 // - Attack without delay: sounds are decoded in full, so the mixer sums each voice ahead() frames
 //   (1 ms) past the block and sees a peak coming while its output stays aligned with its input.
 //   The gain aims at the mean, over the ahead()-frame windows that hold the frame, of each
 //   window's least fit: it falls evenly over the millisecond before a peak and reaches the
 //   peak's fit at the peak. That is never above a frame's fit, and equal to it only at the
-//   loudest frame within reach, so a waveform is turned down but never flattened at full scale.
+//   loudest frame within reach, so a waveform is turned down but never flattened at the ceiling.
 //   It falls in one step only where a sound starts (or is resumed or panned louder) between
 //   blocks and overloads within 1 ms; the step then coincides with that sound's own onset.
 // - Hold (25 ms): the gain stays down between the cycles of a loud sound (down to 40 Hz) rather
@@ -91,8 +96,8 @@ void Mixer::Limiter::run(const int32_t* sum, size_t width, size_t frames, int16_
             high = std::max(high, s[c]);
             low = std::min(low, s[c]);
         }
-        double fit = high > 32767 ? 32767.0 / high : 1;
-        if (low < -32768) fit = std::min(fit, -32768.0 / low);
+        double fit = high > kCeiling ? double(kCeiling) / high : 1;
+        if (low < -kCeiling) fit = std::min(fit, double(-kCeiling) / low);
         fit_[span - 1 + f] = fit;
     }
     // The least fit of each window of span frames, in fixed point so that the running sum below
@@ -128,7 +133,7 @@ void Mixer::Limiter::run(const int32_t* sum, size_t width, size_t frames, int16_
         }
         const int32_t* s = sum + f * width;
         int16_t* o = out + f * width;
-        // The clamp only catches rounding: the gain keeps every frame within full scale.
+        // The clamp only catches rounding: the gain keeps every frame within the ceiling.
         if (gain_ == 1) {
             for (size_t c = 0; c < width; ++c) o[c] = clamp16(s[c]);
         } else {
@@ -241,7 +246,7 @@ void Mixer::mix(int16_t* out, size_t frames) {
         low = std::min(low, sum_[i]);
         high = std::max(high, sum_[i]);
     }
-    if (limiter_.at_rest() && low >= -32768 && high <= 32767) {
+    if (limiter_.at_rest() && low >= -kCeiling && high <= kCeiling) {
         for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(sum_[i]);
     } else {
         limiter_.run(sum_.data(), width, frames, out);

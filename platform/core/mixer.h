@@ -31,7 +31,7 @@ class Mixer {
     bool playing(Channel channel) const;        // started, not paused, not finished, not stopped
     size_t voices() const;                      // channels that still hold a sound
 
-    // Fills frames of output and moves every channel on. A sum too loud for 16 bits is turned
+    // Fills frames of output and moves every channel on. A sum louder than -1 dBFS is turned
     // down by a limiter rather than clipped; a sum that fits plays unchanged while it is at rest.
     void mix(int16_t* out, size_t frames);
     void advance(size_t frames);  // moves every channel on without output or limiting
@@ -45,13 +45,13 @@ class Mixer {
         bool done = false;  // set by the mixing thread; removed later by the game's thread
         int32_t gain[kMaxDeviceChannels] = {};
     };
-    // Keeps the sum of the channels within 16 bits without clipping (see mixer.cpp).
+    // Keeps the sum of the channels under -1 dBFS without clipping (see mixer.cpp).
     class Limiter {
       public:
         explicit Limiter(int rate = 44100);
         size_t ahead() const { return ahead_; }
-        // True while the gain is 1 and no recent frame went past full scale: then a block whose
-        // sum, ahead() frames further included, fits in 16 bits is output as it is.
+        // True while the gain is 1 and no recent frame went past the ceiling: then a block whose
+        // sum, ahead() frames further included, fits under it is output as it is.
         bool at_rest() const { return gain_ == 1 && settled_; }
         // Writes frames of output from sum, which holds frames + ahead() frames of width channels.
         void run(const int32_t* sum, size_t width, size_t frames, int16_t* out);

@@ -6,6 +6,11 @@
 #include "kit/app.h"
 #include "kit/draw.h"
 
+// The program's icon, size x size pixels 0xAARRGGBB, where its build rendered one into the
+// program (tools/icons: add_app_icon); both are absent (null) otherwise.
+extern "C" [[gnu::weak]] const uint32_t kit_app_icon[];
+extern "C" [[gnu::weak]] const int kit_app_icon_size;
+
 namespace kit {
 
 namespace {
@@ -36,6 +41,8 @@ bool open_graphics(int w, int h, int /*depth*/, int /*hz*/, int /*flags*/) {
     // Without a window the game would run unseen (or, unpaced, spin): it ends here instead.
     std::string why = backend::open_window(w, h, app_title());
     if (!why.empty()) stop_with_message(app_title() + ": no window could be opened: " + why);
+    if (kit_app_icon && &kit_app_icon_size)
+        backend::set_window_icon(kit_app_icon, kit_app_icon_size);
     width = w;
     height = h;
     detail::allocate_back_buffer(w, h);
@@ -63,6 +70,9 @@ namespace detail {
 
 void request_close() {
     close_request = true;
+    // A player who closes the window means to quit: the program ends as a kill ends it, through
+    // the normal end, so what the game keeps is saved.
+    request_end(0);
 }
 
 void reset_window() {

@@ -23,9 +23,10 @@ namespace kit {
 namespace {
 
 struct KeyChange {
-    int key;    // 0: a focus change
+    int key;    // 0: a focus change; kCloseBox: the close box
     bool down;  // for a focus change: gained
 };
+constexpr int kCloseBox = -1;
 
 // Thrown to leave the game's code at the end of a run; run() catches it. The games catch
 // nothing, so it passes straight through them.
@@ -56,7 +57,9 @@ std::bitset<256> physical;  // keys down in the script, whether the kit counts t
 
 void apply_change(const KeyChange& change) {
     if (change.key > 0 && change.key < 256) physical[change.key] = change.down;
-    if (change.key != 0) {
+    if (change.key == kCloseBox) {
+        detail::request_close();
+    } else if (change.key != 0) {
         detail::key_event(change.key, change.down);
     } else if (!change.down) {
         detail::keys_focus_changed();
@@ -116,6 +119,8 @@ std::string backend::open_window(int /*width*/, int /*height*/, const std::strin
 }
 
 void backend::set_window_title(const std::string& /*title*/) {}
+
+void backend::set_window_icon(const uint32_t* /*pixels*/, int /*size*/) {}
 
 void backend::present_frame(const uint32_t* pixels, int width, int height) {
     if (!session.active) return;
@@ -246,6 +251,9 @@ void focus_lost(int frame) {
 }
 void focus_gained(int frame) {
     add_change(frame, 0, true);
+}
+void close_window(int frame) {
+    add_change(frame, kCloseBox, true);
 }
 
 void clear_script() {

@@ -132,3 +132,11 @@ void lock_sound(bool locked) {
 void sound_called(AudioCall, const std::string&, Channel, double) {}  // the device is heard
 
 }  // namespace kit::backend
+
+namespace kit::detail {
+
+void pause_sound_device(bool paused) {
+    if (backend::device != 0) SDL_PauseAudioDevice(backend::device, paused ? 1 : 0);
+}
+
+}  // namespace kit::detail

@@ -5,6 +5,7 @@
 #endif
 #include <SDL2/SDL.h>
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -31,5 +32,16 @@ void screen_upload(const uint32_t* pixels);
 void screen_show();
 void screen_changed();  // the window was resized or uncovered: the next frame repaints it all
 const char* screen_path();
+
+// Stops the sound device taking samples from the mixer, or lets it go on (audio_sdl.cpp).
+void pause_sound_device(bool paused);
+
+// Game controllers (gamepad_sdl.cpp): started with the window; gamepad_event hands a
+// controller's event to the kit and says whether it was one.
+void gamepads_start();
+bool gamepad_event(const SDL_Event& event);
+
+// Keys physically held as the X server sees them (held_keys_x11.cpp); empty off X11.
+std::bitset<256> x11_keys_down(SDL_Window* window);
 
 }  // namespace kit::detail

@@ -18,6 +18,7 @@ namespace {
 SDL_Window* window = nullptr;
 int width = 0, height = 0;
 int window_factor = 1;         // the window is this whole multiple of the frame when not fullscreen
+bool minimised = false;        // minimised or hidden by the window manager
 detail::Pacer pacer(1000000);  // in nanoseconds
 
 // The last frame shown, so a window that changes while the game waits for a key (no presents
@@ -67,7 +68,7 @@ void next_window_size() {
 
 // Keys physically down right now, by virtual-key number.
 std::bitset<256> keys_down_now() {
-    std::bitset<256> down;
+    std::bitset<256> down = detail::x11_keys_down(window);
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     for (int i = 0; state && i < count; ++i) {
@@ -88,13 +89,22 @@ void window_event(const SDL_WindowEvent& event) {
             detail::keys_focus_changed();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            // SDL has already read the keyboard as it is now; keys held through the change are
-            // reported as presses right after this event and must not count.
+            // Keys held through the change come as presses after this event (modifiers at once,
+            // other keys with X's autorepeat) and must not count.
             detail::keys_focus_changed(keys_down_now());
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimised = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised = false;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
+            minimised = false;
             window_changed();
             break;
         default:
@@ -130,6 +140,7 @@ void handle(const SDL_Event& event) {
                               false);
             break;
         default:
+            detail::gamepad_event(event);
             break;
     }
 }
@@ -141,6 +152,22 @@ void drain_events() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+}
+
+// A minimised game is held here, inside present(): no frames, the sound paused, events still
+// read so that a close or a kill ends the wait. It goes on as after a focus change (keys cleared)
+// with a fresh frame schedule, so the time it waited is not caught up.
+void wait_while_minimised() {
+    if (!minimised) return;
+    detail::pause_sound_device(true);
+    while (minimised && !detail::end_requested()) {
+        SDL_WaitEventTimeout(nullptr, 100);
+        drain_events();
+    }
+    detail::pause_sound_device(false);
+    detail::keys_focus_changed(keys_down_now());
+    pacer.start(detail::monotonic_ns());
+    window_changed();
 }
 
 }  // namespace
@@ -160,15 +187,19 @@ std::string open_window(int w, int h, const std::string& title) {
     close_window();
     last_frame = nullptr;
     // Hidden until its picture path is set up, so a renderer that remakes the window shows
-    // nothing twice.
+    // nothing twice. Resizable, never below the frame, so that the window manager may maximise,
+    // tile or fullscreen it: the picture is scaled to whatever size it is given.
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                              SDL_WINDOW_HIDDEN);
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (window) SDL_SetWindowMinimumSize(window, w, h);
     if (!window || !detail::screen_open(window, w, h)) {
         std::string why = SDL_GetError();
         close_window();
         return why.empty() ? "the window system refused the window" : why;
     }
     SDL_ShowWindow(window);
+    detail::gamepads_start();
+    minimised = false;
     width = w;
     height = h;
     window_factor = 1;
@@ -182,6 +213,16 @@ void set_window_title(const std::string& title) {
     if (window) SDL_SetWindowTitle(window, title.c_str());
 }
 
+void set_window_icon(const uint32_t* pixels, int size) {
+    if (!window || !pixels || size <= 0) return;
+    // SDL copies the pixels; the surface only lends them.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(pixels), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void present_frame(const uint32_t* pixels, int /*width*/, int /*height*/) {
     // The frame goes up before the wait, so only showing it is left for the slot. Every present
     // is paced, with or without a window, so a loop never spins.
@@ -191,6 +232,7 @@ void present_frame(const uint32_t* pixels, int /*width*/, int /*height*/) {
     detail::sleep_until_ns(pacer.next_slot(detail::monotonic_ns()));
     if (window) detail::screen_show();
     drain_events();
+    wait_while_minimised();
 }
 
 // Every key test reads events, so presses made while the game was busy count; but a frame tests

@@ -20,6 +20,7 @@ constexpr int kChannels = 2;
 bool device_open = false;
 bool context_made = false;
 bool running = false;      // the audio context plays, and pulls samples
+bool paused = false;       // held while the page is hidden: the mixer does not move on
 double silent_since = 0;   // page time the silent clock counts from
 uint64_t silent_done = 0;  // frames skipped since then
 std::vector<int16_t> block;
@@ -71,6 +72,12 @@ EM_JS(void, kit_web_audio_resume, (), {
     if (audio && audio.context.state === 'suspended') audio.context.resume().catch(() => {});
 });
 
+EM_JS(void, kit_web_audio_suspend, (int suspend), {
+    const audio = Module.kitAudio;
+    if (!audio) return;
+    (suspend ? audio.context.suspend() : audio.context.resume()).catch(() => {});
+});
+
 EM_JS(void, kit_web_audio_close, (), {
     const audio = Module.kitAudio;
     if (!audio) return;
@@ -112,8 +119,15 @@ void web_sound_gesture() {
     context_made = kit_web_audio_start(kRate, kChannels) >= 0;
 }
 
+void web_sound_pause(bool pause) {
+    if (!device_open || pause == paused) return;
+    paused = pause;
+    kit_web_audio_suspend(pause ? 1 : 0);
+    if (!pause) restart_silent_clock();
+}
+
 void web_sound_keep_time() {
-    if (!device_open || running) return;
+    if (!device_open || running || paused) return;
     uint64_t due = uint64_t((web_now() - silent_since) * kRate / 1000.0);
     if (due > silent_done) {
         skip_sound(size_t(due - silent_done));

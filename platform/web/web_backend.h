@@ -22,10 +22,14 @@ void web_listen_for_keys();
 int web_virtual_key(const std::string& code, const std::string& key, unsigned long key_code,
                     unsigned long location);
 
+// Game controllers (gamepad_web.cpp): read at every present and key wait.
+void web_poll_gamepads();
+
 // The sound device (audio_web.cpp). Browsers let a page make sound only after a gesture: Web
 // Audio starts at the first key press; until then the mixer is moved on silently with the clock.
 void web_sound_gesture();
 void web_sound_keep_time();
+void web_sound_pause(bool paused);  // while the page is hidden: no sound, and the mixer waits
 
 // Saves (storage_web.cpp): the saved folder is backed by IndexedDB from the start; its contents
 // are written back at sync_saves. False when the browser keeps no IndexedDB.

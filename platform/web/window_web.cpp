@@ -42,6 +42,10 @@ EM_JS(void, kit_web_show_frame, (const uint8_t* pixels, int w, int h), {
     if (stats && stats.frames++ === 0) stats.firstFrameMs = performance.now();
 });
 
+EM_JS(int, kit_web_page_hidden, (), {
+    return document.hidden ? 1 : 0;
+});
+
 EM_JS(void, kit_web_set_title, (const char* title), {
     document.title = UTF8ToString(title);
 });
@@ -55,6 +59,17 @@ void convert_frame(const uint32_t* pixels, size_t count) {
         uint32_t p = pixels[i];
         rgba[i] = (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16) | 0xFF000000u;
     }
+}
+
+// A hidden page (another tab, a minimised browser) holds the game here, inside present(): no
+// frames, the sound paused. It goes on with the keys cleared and a fresh frame schedule.
+void wait_while_hidden() {
+    if (!kit_web_page_hidden()) return;
+    detail::web_sound_pause(true);
+    while (kit_web_page_hidden() && !detail::end_requested()) detail::web_sleep(100);
+    detail::web_sound_pause(false);
+    detail::keys_focus_changed();
+    pacer.start(int64_t(detail::web_now() * 1000));
 }
 
 }  // namespace
@@ -95,6 +110,8 @@ void set_window_title(const std::string& title) {
     kit_web_set_title(title.c_str());
 }
 
+void set_window_icon(const uint32_t* /*pixels*/, int /*size*/) {}  // the page has its own
+
 void present_frame(const uint32_t* pixels, int w, int h) {
     // The browser paints what the canvas was given at its next turn, which the wait gives it:
     // the frame shows within the slot. Every present sleeps, even a late one, or the page would
@@ -106,6 +123,8 @@ void present_frame(const uint32_t* pixels, int w, int h) {
     int64_t now = int64_t(detail::web_now() * 1000);
     int64_t wake = pacer.next_slot(now);
     detail::web_sleep(int((wake - now) / 1000));
+    detail::web_poll_gamepads();
+    wait_while_hidden();
 }
 
 // Events are handed to the kit as they come, in the browser's turns, which every wait gives.
@@ -113,6 +132,7 @@ void read_events() {}
 
 bool wait_for_events() {
     detail::web_sleep(16);
+    detail::web_poll_gamepads();
     return true;
 }
 

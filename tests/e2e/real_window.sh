@@ -11,7 +11,7 @@
 # or 30 s have passed (the machine may be busy); nothing is timed. One line per case; a failed
 # case prints what was seen, the last screenshot and the program's stderr, and the run keeps its
 # folder. Exit 1 if any case failed.
-# Needs Xvfb, openbox, xdotool and ImageMagick (tools/install-deps.sh all).
+# Needs Xvfb, openbox, xdotool, xmessage, xprop, wmctrl and ImageMagick (tools/install-deps.sh all).
 # shellcheck disable=SC2016,SC2317  # checks are strings, called from the table through eval
 set -u
 build=$(realpath "${1:-build}")
@@ -111,6 +111,14 @@ shows() {
   [ "$bx" -ge "$x0" ] && [ "$by" -ge "$y0" ] && [ $((bx + bw)) -le $((x0 + w)) ] &&
     [ $((by + bh)) -le $((y0 + h)) ] && [ $((bw * 100)) -ge $((w * ${4:-80})) ]
 }
+# The window's icon as the window manager reads it (_NET_WM_ICON): the game's own, 64x64.
+has_icon() {
+  window || return 1
+  local icon
+  icon=$(xprop -id "$win" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | head -n 1)
+  note "${icon:-no icon}"
+  [ "$icon" = "Icon (64 x 64)" ]
+}
 colours() { look && n=$(identify -format %k "$shot") && note "$n colours" && [ "$n" -ge "$1" ]; }
 # Gridsiege's screens at 1×, by the rows of its 63×38 grid (13 pixels a row) that they light.
 screen() {
@@ -127,6 +135,43 @@ screen() {
     result) [ "$result" -gt 1000 ] && [ "$gun" -lt 100 ] ;;     # the gun has faded
   esac
 }
+# Gridsiege's gun: the left edge of its picture on the floor, and the pixels of its own shots in
+# its column above it (palette row 1, yellower than the monsters' orange ones of row 196).
+gun() {
+  look || return 1
+  local bw bh by
+  IFS='x+' read -r bw bh gun_x by < <(convert "$shot" -crop 640x40+0+450 +repage -colorspace gray \
+    -threshold 50% -format %@ info:)
+  shots=$(convert "$shot" -crop "${bw}x390+$gun_x+60" +repage -fx 'r>0.5 && g>0.7*r && b<0.35' \
+    -format '%[fx:round(mean*w*h)]' info:)
+  note "gun at x $gun_x, $shots shot pixels above it"
+}
+# held_elsewhere KEY...: the keys go down in another window and stay down past X's autorepeat
+# delay (660 ms), then the game's window is activated and looked at for a second; the keys are
+# released after. still_gun then says whether the gun stayed put and fired nothing meanwhile.
+held_elsewhere() {
+  gun || return 1
+  local x0=$gun_x other i
+  moved=0 fired=0
+  xmessage -geometry 200x60+1900+1400 elsewhere &
+  daemons+=($!)
+  poll 'other=$(xdotool search --onlyvisible --class xmessage | head -n 1); [ -n "$other" ]'
+  timeout 10 xdotool windowactivate --sync "$other" && xdotool keydown "$@" && sleep 1.5
+  timeout 10 xdotool windowactivate --sync "$win"
+  for i in 1 2 3 4 5; do
+    sleep 0.2
+    gun
+    [ "$gun_x" = "$x0" ] || moved=1
+    [ "$shots" -lt 20 ] || fired=1
+  done
+  xdotool keyup "$@"
+  kill "${daemons[-1]}"
+  gun_at=$x0
+}
+still_gun() { note "moved $moved, fired $fired"; [ "$moved$fired" = 00 ]; }
+gun_rolled() { gun && [ "$gun_x" -gt "$gun_at" ]; }
+gun_fires() { gun && [ "$shots" -ge 20 ]; }
+
 # Glyphraid: the score line, and red (bullets) in the ship's column above the ship.
 score() { look && read -r score all < <(lit 240x24+472+686 1008x710+0+0) &&
   note "score line: $score lit pixels, window: $all"; }
@@ -193,7 +238,11 @@ exits() {
 cases=(
   "gridsiege: window exactly 640x512|start gridsiege|size 640x512"
   "gridsiege: title screen drawn|-|colours 100 && screen title"
+  "gridsiege: the window has the game's icon|-|has_icon"
   "gridsiege: Enter starts a game|hold Return|screen playing"
+  "gridsiege: Right and Ctrl held in another window do nothing as the game gets the focus|held_elsewhere Right ctrl|still_gun"
+  "gridsiege: ... pressed again, Right rolls the gun|hold Right|gun_rolled"
+  "gridsiege: ... and Ctrl fires|hold ctrl|gun_fires"
   "gridsiege: P pauses|hold p|screen paused"
   "gridsiege: Esc on the pause screen ends the game|hold Escape|screen result"
   "gridsiege: Esc returns to the title|hold Escape|screen title"
@@ -204,9 +253,12 @@ cases=(
   "gridsiege: F11 back to the window|hold F11|shows 640x512 1"
   "gridsiege: Alt+Enter fullscreen, not a game|hold alt+Return|shows 2200x1600 3"
   "gridsiege: Alt+Enter back to the window|hold alt+Return|shows 640x512 1 && screen title"
+  "gridsiege: the window manager's fullscreen, scaled 3x on black|window && wmctrl -i -r \"\$win\" -b add,fullscreen|shows 2200x1600 3"
+  "gridsiege: ... and back to the window|wmctrl -i -r \"\$win\" -b remove,fullscreen|shows 640x512 1"
   "gridsiege: Esc on the title ends with 0|hold Escape|exits 0"
   "glyphraid: window exactly 1008x710 titled Glyphraid|start glyphraid|size 1008x710 Glyphraid"
   "glyphraid: title screen drawn|-|glyphraid_title"
+  "glyphraid: the window has the game's icon|-|has_icon"
   "glyphraid: F10 doubles the window while the title waits for a key|hold F10|shows 2016x1420 2 1008x710 40"
   "glyphraid: F10 back to 1x|hold F10|shows 1008x710 1 1008x710 40"
   "glyphraid: Enter starts a game|hold Return|score_line"
@@ -218,7 +270,11 @@ cases=(
   "glyphraid: kill ends it with 0 through its normal end|kill -TERM \"\$pid\"|exits 0"
   "glyphraid: ... which saved the score|-|highscore_file 4"
   "gridsiege started again|start gridsiege|size 640x512"
+  "gridsiege: the close box (Alt+F4) ends it with 0|hold alt+F4|exits 0"
+  "gridsiege started again|start gridsiege|size 640x512"
   "gridsiege: kill ends it at once (it has nothing to save)|kill -TERM \"\$pid\"|exits 143"
+  "glyphraid started again|start glyphraid|glyphraid_title"
+  "glyphraid: Escape on the title ends with 0|hold Escape|exits 0"
   "gridsiege without l.txt stops, naming it|start gridsiege l.txt|exits boxed l.txt"
   "glyphraid without t/e2 stops, naming it|start glyphraid t/e2|exits boxed t/e2"
   "glyphraid without s/3.ogg stops, naming it|start glyphraid s/3.ogg|exits boxed s/3.ogg"

@@ -240,22 +240,28 @@ TEST(Highscore, AHugeFileIsReadByItsFirstFourBytes) {
     EXPECT_EQ(folder.read(".HS"), le_bytes(1337));
 }
 
-// Closing the terminal, logging out, kill or Ctrl+C end the game as Escape does: the score is
-// saved. Ctrl+C keeps the shell's code for an interrupted program.
-TEST(Highscore, SignalsThatEndTheGameSaveTheScore) {
+// Closing the terminal, logging out, kill, Ctrl+C or the window's close box end the game as
+// Escape does: the score is saved. Ctrl+C keeps the shell's code for an interrupted program.
+TEST(Highscore, EndsFromOutsideSaveTheScore) {
     struct Case {
-        int sig;
+        const char* what;
+        std::function<void()> end;
         int exit_code;
+    } cases[] = {
+        {"SIGTERM", [] { raise(SIGTERM); }, 0},
+        {"SIGHUP", [] { raise(SIGHUP); }, 0},
+        {"SIGINT", [] { raise(SIGINT); }, 128 + SIGINT},
+        {"the close box", [] { hl::close_window(2); }, 0},
     };
-    for (const Case& c : {Case{SIGTERM, 0}, Case{SIGHUP, 0}, Case{SIGINT, 128 + SIGINT}}) {
-        SCOPED_TRACE(strsignal(c.sig));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         GameFolder folder;
         folder.write(".HS", le_bytes(40));
         GameRun game(folder);
         game.at(1, [&] {
             park_enemies();
             points = 70;
-            raise(c.sig);
+            c.end();
         });
         game.expect_end();
         auto result = game.run(10);

@@ -120,6 +120,24 @@ TEST(TitleScreen, EnterDuringLoadingStartsAtOnceOtherwiseAnyKey) {
     }
 }
 
+// Escape on the title ends the program at once, through the normal end; none of the game plays.
+TEST(TitleScreen, EscapeDuringLoadingOrOnTheTitleQuits) {
+    for (int frame : {1, 4}) {
+        SCOPED_TRACE(frame);
+        GameFolder folder;
+        folder.write(".HS", le_bytes(40));
+        GameRun game(folder);
+        game.expect_end();
+        hl::tap(frame, kit::KEY_ESCAPE);
+        auto result = game.run(frame + 5, false);
+        EXPECT_TRUE(result.ended);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_TRUE(result.message.empty());
+        EXPECT_TRUE(plays_of("s/0.ogg").empty());
+        EXPECT_EQ(folder.read(".HS"), le_bytes(40));
+    }
+}
+
 TEST(StartUp, AMissingOrBrokenFileStopsWithItsName) {
     for (const char* name : {"t/s", "t/x9", "t/e2", "s/0.ogg", "s/3.ogg"}) {
         SCOPED_TRACE(name);

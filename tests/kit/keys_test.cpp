@@ -138,6 +138,64 @@ TEST_F(Keys, KeysHeldThroughAFocusReturnCountOnlyWhenPressedAgain) {
     EXPECT_FALSE(key_down(KEY_LEFT));
 }
 
+// Game controllers, through the mapping a game declares.
+
+TEST_F(Keys, PadButtonsActAsTheirKeys) {
+    map_pad_button(PadButton::A, KEY_LCONTROL);
+    map_pad_button(PadButton::Right, KEY_RIGHT);
+    map_pad_stick(KEY_LEFT, KEY_RIGHT, 0, 0);           // the D-pad and the stick share Right
+    detail::pad_button_event(int(PadButton::B), true);  // not mapped
+    detail::pad_button_event(int(PadButton::A), true);
+    detail::pad_button_event(int(PadButton::A), false);
+    detail::pad_button_event(int(PadButton::A), true);
+    EXPECT_EQ(key_hit(KEY_LCONTROL), 2);
+    EXPECT_TRUE(key_down(KEY_LCONTROL));
+    EXPECT_EQ(detail::take_lowest_hit(), 0);  // B hit nothing
+
+    // A key held by two inputs stays down until both let go, and counts one press.
+    detail::pad_button_event(int(PadButton::Right), true);
+    detail::pad_stick_event(1, 0);
+    detail::pad_button_event(int(PadButton::Right), false);
+    EXPECT_TRUE(key_down(KEY_RIGHT));
+    detail::pad_stick_event(0, 0);
+    EXPECT_FALSE(key_down(KEY_RIGHT));
+    EXPECT_EQ(key_hit(KEY_RIGHT), 1);
+
+    // Held through a focus return, a button counts only once pressed again, as a key does.
+    detail::keys_focus_changed();
+    detail::keys_focus_changed();
+    detail::pad_button_event(int(PadButton::A), true);  // the pad reports it again
+    EXPECT_FALSE(key_down(KEY_LCONTROL));
+    detail::pad_button_event(int(PadButton::A), false);
+    detail::pad_button_event(int(PadButton::A), true);
+    EXPECT_TRUE(key_down(KEY_LCONTROL));
+    EXPECT_EQ(key_hit(KEY_LCONTROL), 1);
+}
+
+// The stick presses a direction from half way and lets it go only within the dead zone.
+TEST_F(Keys, StickDirectionsHaveADeadZoneAndDoNotFlicker) {
+    map_pad_stick(KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN);
+    struct Step {
+        double x, y;
+        bool left, right, up, down;
+    } steps[] = {
+        {0.30, 0.0, false, false, false, false},  // drift within the dead zone
+        {0.49, 0.0, false, false, false, false}, {0.50, 0.0, false, true, false, false},
+        {0.40, 0.0, false, true, false, false},  // back towards the middle: still held
+        {0.30, 0.0, false, false, false, false}, {0.45, -0.7, false, false, true, false},
+        {-0.9, 0.6, true, false, false, true},   {0.0, 0.0, false, false, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.x << ", " << s.y);
+        detail::pad_stick_event(s.x, s.y);
+        EXPECT_EQ(key_down(KEY_LEFT), s.left);
+        EXPECT_EQ(key_down(KEY_RIGHT), s.right);
+        EXPECT_EQ(key_down(KEY_UP), s.up);
+        EXPECT_EQ(key_down(KEY_DOWN), s.down);
+    }
+    EXPECT_EQ(key_hit(KEY_RIGHT), 1);
+}
+
 TEST(KeyMap, SdlKeysGiveWindowsVirtualKeys) {
     struct Case {
         SDL_Keycode sym;

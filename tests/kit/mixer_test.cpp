@@ -27,6 +27,9 @@ kit::SoundRef sound_of(int channels, std::vector<int16_t> samples) {
     return sound;
 }
 
+// The loudest sample the mixer puts out: -1 dBFS, headroom for a sound server that resamples.
+const int kCeiling = int(32768 * std::pow(10.0, -1.0 / 20));  // 29204
+
 std::vector<int16_t> mix(Mixer& mixer, size_t frames) {
     std::vector<int16_t> out(frames * size_t(mixer.channels()), 1234);
     mixer.mix(out.data(), frames);
@@ -36,9 +39,10 @@ std::vector<int16_t> mix(Mixer& mixer, size_t frames) {
 TEST(Mixer, PlaysAtFullVolumeThenFallsSilent) {
     Mixer mixer;
     mixer.reset(44100, 2);
-    kit::Channel ch = mixer.play(sound_of(2, {100, -200, 32767, -32768}));
+    const auto top = int16_t(kCeiling);
+    kit::Channel ch = mixer.play(sound_of(2, {100, -200, top, int16_t(-top)}));
     EXPECT_TRUE(mixer.playing(ch));
-    EXPECT_EQ(mix(mixer, 3), (std::vector<int16_t>{100, -200, 32767, -32768, 0, 0}));
+    EXPECT_EQ(mix(mixer, 3), (std::vector<int16_t>{100, -200, top, int16_t(-top), 0, 0}));
     EXPECT_FALSE(mixer.playing(ch));
     EXPECT_EQ(mix(mixer, 1), (std::vector<int16_t>{0, 0}));
 }
@@ -51,9 +55,10 @@ TEST(Mixer, OverlappingChannelsSumAndALoudFrameIsTurnedDown) {
     kit::Channel b = mixer.play(sound);  // a sound overlaps itself
     EXPECT_NE(a, b);
     EXPECT_TRUE(mixer.playing(a) && mixer.playing(b));
-    // The sum 40000 is brought to full scale by a gain the next frame keeps.
-    const double gain = 32767.0 / 40000;
-    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{32767, -32767, int16_t(std::lround(200 * gain)),
+    // The sum 40000 is brought to the ceiling by a gain the next frame keeps.
+    const double gain = double(kCeiling) / 40000;
+    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{int16_t(kCeiling), int16_t(-kCeiling),
+                                                   int16_t(std::lround(200 * gain)),
                                                    int16_t(std::lround(-200 * gain))}));
 }
 
@@ -84,39 +89,41 @@ std::vector<int16_t> mix_in_blocks(Mixer& mixer, size_t frames, const std::vecto
 const std::vector<size_t> kDeviceBlocks = {512};
 const std::vector<size_t> kOddBlocks = {441, 1, 1000, 37, 512, 2};
 
-// Consecutive samples of one channel both at full scale: what clipping leaves on a waveform.
+// Consecutive samples of one channel both at or past the ceiling: what clipping leaves on a
+// waveform.
 int flat_tops(const std::vector<int16_t>& out, size_t width) {
     int count = 0;
     for (size_t i = width; i < out.size(); ++i) {
-        bool full = out[i] == 32767 || out[i] == -32768;
+        bool full = std::abs(out[i]) >= kCeiling;
         if (full && out[i] == out[i - width]) ++count;
     }
     return count;
 }
 
-// The square with its positive half at high and its negative half at -16384.
-std::vector<int16_t> halve(const std::vector<int16_t>& square, int16_t high) {
+// The square with its positive half at high and its negative half at low.
+std::vector<int16_t> halve(const std::vector<int16_t>& square, int high, int low) {
     std::vector<int16_t> out;
-    for (int16_t s : square) out.push_back(s > 0 ? high : -16384);
+    for (int16_t s : square) out.push_back(int16_t(s > 0 ? high : low));
     return out;
 }
 
 TEST(Limiter, SumsThatFitPlayBitExact) {
-    std::vector<int16_t> square;  // full scale both ways, 441 Hz
+    std::vector<int16_t> square;  // at the ceiling both ways, 441 Hz
     for (int i = 0; i < 22050; ++i) {
-        int16_t s = i % 100 < 50 ? 32767 : -32768;
+        auto s = int16_t(i % 100 < 50 ? kCeiling : -kCeiling);
         square.insert(square.end(), {s, s});
     }
+    const int half = kCeiling / 2;
     struct Case {
         const char* name;
         std::vector<std::vector<int16_t>> sounds;
     } cases[] = {
-        {"full-scale square", {square}},
-        {"full-scale sine", {sine(441, 32767, 0.5)}},
-        {"two sines summing to just under full scale",
-         {sine(441, 16383, 0.5), sine(660, 16383, 0.5)}},
-        {"two squares summing to exactly full scale both ways",
-         {halve(square, 16384), halve(square, 16383)}},
+        {"square at the ceiling", {square}},
+        {"sine at the ceiling", {sine(441, kCeiling, 0.5)}},
+        {"two sines summing to just under the ceiling",
+         {sine(441, half - 1, 0.5), sine(660, half - 1, 0.5)}},
+        {"two squares summing to exactly the ceiling both ways",
+         {halve(square, half, -half), halve(square, kCeiling - half, half - kCeiling)}},
     };
     for (const Case& c : cases) {
         for (const auto* blocks : {&kDeviceBlocks, &kOddBlocks}) {
@@ -143,8 +150,8 @@ TEST(Limiter, LoudSumsAreTurnedDownWithoutClippingThenPlayBitExactAgain) {
         {"the same sine twice", 441, 441, 0},
         {"two tones", 441, 660, 0},
         {"the second starting on the rise of the first", 441, 441, 1210},
+        {"one full-scale sine alone (a 0 Hz second is silence)", 441, 0, 0},
     };
-    const std::vector<int16_t> single = sine(441, 32767, 0.2);
     for (const Case& c : cases) {
         std::vector<std::vector<int16_t>> outputs;
         for (const auto* blocks : {&kDeviceBlocks, &kOddBlocks}) {
@@ -165,21 +172,22 @@ TEST(Limiter, LoudSumsAreTurnedDownWithoutClippingThenPlayBitExactAgain) {
 
             EXPECT_EQ(flat_tops(out, 2), 0);
             // Never turned up, nor down further than the loudest frame needs; that frame is
-            // brought to full scale.
+            // brought to the ceiling.
             int loudest = 0;
             for (int s : sum) loudest = std::max(loudest, std::abs(s));
-            ASSERT_GT(loudest, 32767);
-            const double least_gain = 32767.0 / loudest;
+            ASSERT_GT(loudest, kCeiling);
+            const double least_gain = double(kCeiling) / loudest;
             int peak = 0;
             for (size_t i = 0; i < out.size(); ++i) {
                 ASSERT_LE(std::abs(out[i]), std::abs(sum[i])) << i;
                 ASSERT_GE(std::abs(out[i]), std::floor(std::abs(sum[i]) * least_gain)) << i;
                 peak = std::max(peak, std::abs(out[i]));
             }
-            EXPECT_GE(peak, 32767);
+            EXPECT_EQ(peak, kCeiling);
 
             // 1.2 s after the loud passage the gain is exactly 1 again.
             mix_in_blocks(mixer, size_t(1.2 * 44100), *blocks);
+            const std::vector<int16_t> single = sine(441, kCeiling, 0.2);
             mixer.play(sound_of(2, single));
             EXPECT_EQ(mix_in_blocks(mixer, single.size() / 2, *blocks), single);
             outputs.push_back(out);
@@ -196,10 +204,10 @@ TEST(Limiter, GainHoldsThenRisesSmoothlyToExactlyOne) {
     mixer.play(sound_of(2, std::vector<int16_t>(2 * 88200, 16000)));
     mixer.play(sound_of(2, std::vector<int16_t>(2 * burst, 32767)));
     std::vector<int16_t> out = mix_in_blocks(mixer, 88200, kOddBlocks);
-    for (size_t i = 0; i < 2 * burst; ++i) ASSERT_EQ(out[i], 32767) << i;
+    for (size_t i = 0; i < 2 * burst; ++i) ASSERT_EQ(out[i], kCeiling) << i;
 
     const auto after = [&](double seconds) { return out[2 * (burst + size_t(seconds * 44100))]; };
-    const auto held = int16_t(std::lround(16000 * 32767.0 / 48767));
+    const auto held = int16_t(std::lround(16000.0 * kCeiling / 48767));
     EXPECT_EQ(after(0), held);
     EXPECT_EQ(after(0.02), held);         // held 20 ms at least
     EXPECT_LT(after(0.1), 16000 - 1000);  // not back at once
@@ -215,7 +223,7 @@ TEST(Limiter, GainHoldsThenRisesSmoothlyToExactlyOne) {
 }
 
 TEST(Limiter, OneGainForAllChannelsOfAFrame) {
-    // The right channel never goes past full scale; it is turned down with the left all the
+    // The right channel never goes past the ceiling; it is turned down with the left all the
     // same, so the balance between them stays.
     const std::vector<int16_t> tone = sine(441, 4095, 0.1);
     std::vector<int16_t> sound;
@@ -226,7 +234,7 @@ TEST(Limiter, OneGainForAllChannelsOfAFrame) {
     mixer.play(sound_of(2, sound));
     mixer.play(sound_of(2, sound));
     std::vector<int16_t> out = mix_in_blocks(mixer, sound.size() / 2, kOddBlocks);
-    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), kCeiling);
     for (size_t i = 0; i < out.size(); i += 2)
         ASSERT_LE(std::abs(8 * out[i + 1] - out[i]), 4) << i;  // each rounded by at most 0.5
 }

@@ -7,7 +7,9 @@ SITE is the folder tools/web/build-web.sh fills (default build-web/site); it is 
 `python3 -m http.server` on 127.0.0.1. For each game the test waits for the title frame on the
 canvas, starts a game with the keys its title names, and checks what the keys should do:
   Gridsiege  held Enter starts; the gun rolls while Right is held and stops when the page loses
-             the focus with Right still down; Ctrl fires a shot that climbs above the gun.
+             the focus with Right still down; Ctrl fires a shot that climbs above the gun; a
+             game controller (a stub of the Gamepad API) rolls the gun with its D-pad and stick
+             and fires with A; while the page is hidden no frame is made and the sound waits.
   Glyphraid  Enter starts; held Space fires volleys of red bullets; Escape ends the program,
              which saves the best score (4 bytes, little-endian) where a reload finds it; with a
              sound file missing, the kit's message is shown on the page.
@@ -125,6 +127,75 @@ def shot_pixels(s, x):
     return pixels(s, SHOT, (max(0, int(x) - 30), 24, min(640, int(x) + 30), 440))["count"]
 
 
+# A stand-in for the Gamepad API: one pad in the standard layout, set by pad(s, ...).
+PAD_STUB_JS = """(() => {
+  const pad = {id: 'stub pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+               axes: [0, 0, 0, 0], buttons: []};
+  for (let i = 0; i < 17; i++) pad.buttons.push({pressed: false, touched: false, value: 0});
+  window.kitPad = pad;
+  navigator.getGamepads = () => [pad];
+  return true;
+})()"""
+
+
+def pad(s, button=None, down=True, stick=None):
+    """Presses or releases a standard-layout button of the stub pad, or moves its left stick."""
+    if button is not None:
+        s.evaluate("(b => { b.pressed = %s; b.value = %d; kitPad.timestamp++; })(kitPad.buttons[%d])"
+                   % ("true" if down else "false", 1 if down else 0, button))
+    if stick is not None:
+        s.evaluate("kitPad.axes[0] = %f, kitPad.axes[1] = %f, kitPad.timestamp++, true" % stick)
+
+
+def hide_page(s, hidden):
+    s.evaluate("Object.defineProperty(document, 'hidden', {value: %s, configurable: true}), "
+               "document.dispatchEvent(new Event('visibilitychange')), true"
+               % ("true" if hidden else "false"))
+
+
+def gridsiege_pad_and_hidden_page(s):
+    s.evaluate(PAD_STUB_JS)
+    x0 = gun_x(s)
+    pad(s, 15)  # D-pad right
+    time.sleep(0.25)
+    pad(s, 15, down=False)
+    time.sleep(0.1)
+    x1 = gun_x(s)
+    check(x1 > x0 + 20, "gridsiege: the pad's D-pad right moved the gun from %.0f to %.0f" % (x0, x1))
+    pad(s, stick=(-0.9, 0))
+    time.sleep(0.25)
+    pad(s, stick=(0.1, 0))  # back inside the dead zone: the gun stops
+    time.sleep(0.1)
+    x2 = gun_x(s)
+    time.sleep(0.2)
+    x3 = gun_x(s)
+    check(x2 < x1 - 20 and abs(x3 - x2) < 5, "gridsiege: the stick moved the gun from %.0f to %.0f, "
+          "then to %.0f" % (x1, x2, x3))
+    before = max(shot_pixels(s, x3) for _ in range(3))
+    pad(s, 0)  # A fires, as Ctrl
+    seen = 0
+    for _ in range(10):
+        time.sleep(0.05)
+        seen = max(seen, shot_pixels(s, x3))
+    pad(s, 0, down=False)
+    check(seen > before, "gridsiege: the pad's A fired no shot (%d shot pixels, %d before)"
+          % (seen, before))
+
+    hide_page(s, True)
+    time.sleep(0.3)
+    f0 = frames(s)
+    time.sleep(1)
+    f1 = frames(s)
+    state = s.evaluate("Module.kitAudio && Module.kitAudio.context.state")
+    hide_page(s, False)
+    check(f1 == f0 and state == "suspended", "gridsiege: hidden for 1 s the page made %d frames "
+          "and its sound is %s" % (f1 - f0, state))
+    time.sleep(0.5)
+    check(frames(s) > f1 + 10, "gridsiege: no frames after the page came back")
+    check(s.evaluate("Module.kitAudio.context.state") == "running",
+          "gridsiege: the sound did not come back with the page")
+
+
 def gridsiege(s, shots):
     first = open_game(s, "gridsiege")
     watch_page_keys(s)
@@ -166,6 +237,7 @@ def gridsiege(s, shots):
         s.screenshot(os.path.join(ROOT, "docs", "web-gridsiege.png"))
     check_page_keys(s, "gridsiege", ["ArrowRight"])
     pace = check_sound_and_pace(s, "gridsiege")
+    gridsiege_pad_and_hidden_page(s)
     return first, pace
 
 

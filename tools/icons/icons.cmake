@@ -8,6 +8,19 @@ target_link_libraries(icon_art PUBLIC kit_headless PRIVATE kit_internal)
 add_executable(make_icons ${ICONS_TOOL_DIR}/main.cpp)
 target_link_libraries(make_icons PRIVATE icon_art kit_headless)
 
+# add_app_icon(TARGET GAME ART...): the program TARGET shows GAME's icon as its window icon,
+# rendered at build time into one of its sources (redone when an ART file changes), so that no
+# file beside the program is needed.
+function(add_app_icon target game)
+  set(source ${CMAKE_BINARY_DIR}/icons/${target}_icon.cpp)
+  add_custom_command(OUTPUT ${source}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+    COMMAND make_icons --source ${game} ${CMAKE_SOURCE_DIR}/${game}/data ${source}
+    DEPENDS make_icons ${ARGN}
+    COMMENT "Rendering the ${game} window icon" VERBATIM)
+  target_sources(${target} PRIVATE ${source})
+endfunction()
+
 # Its tests, in builds that have GoogleTest.
 if(TARGET GTest::gtest AND TARGET GTest::gtest_main)
   include(GoogleTest)

@@ -1,6 +1,8 @@
 // make_icons GAME DATA_DIR OUT_DIR NAME: writes OUT_DIR/NxN/apps/NAME.png at the hicolor sizes
 // 16, 24, 32, 48, 64, 128 and 256 for GAME (gridsiege or glyphraid), rendered from the art in
 // its data folder DATA_DIR.
+// make_icons --source GAME DATA_DIR FILE: writes the 64 x 64 icon as a C++ source file that
+// defines the kit's kit_app_icon, the window icon of the program it is compiled into.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +10,41 @@
 
 #include "icon_art.h"
 
+namespace {
+
+int write_source(const icons::GameIcon& icon, const std::string& path) {
+    const int size = 64;
+    icons::Picture picture = icons::make_icon(icon.art, size, icon.style);
+    std::string text =
+        "// Made by tools/icons/make_icons from the game's art; not edited by hand.\n"
+        "#include <cstdint>\n\n"
+        "extern \"C\" const int kit_app_icon_size = " +
+        std::to_string(size) + ";\nextern \"C\" const uint32_t kit_app_icon[] = {";
+    char number[16];
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        std::snprintf(number, sizeof number, "0x%08X,", unsigned(picture.pixels[i]));
+        text += (i % 8 == 0 ? "\n    " : " ") + std::string(number);
+    }
+    text += "\n};\n";
+    std::ofstream file(path, std::ios::binary);
+    if (!file.write(text.data(), std::streamsize(text.size())) || !file.flush()) {
+        std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--source") {
+        icons::GameIcon icon = icons::game_icon(argv[2], argv[3]);
+        if (icon.art.cells.empty()) {
+            std::fprintf(stderr, "make_icons: no art for %s in %s\n", argv[2], argv[3]);
+            return 1;
+        }
+        return write_source(icon, argv[4]);
+    }
     if (argc != 5) {
         std::fprintf(stderr, "usage: make_icons gridsiege|glyphraid DATA_DIR OUT_DIR NAME\n");
         return 2;

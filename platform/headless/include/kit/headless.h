@@ -47,6 +47,7 @@ void hold(int frame, int key, int frames);  // press at frame, release at frame 
 // down in the script when the focus returns are reported once more as presses.
 void focus_lost(int frame);
 void focus_gained(int frame);
+void close_window(int frame);  // the close box is used when frame f begins
 void clear_script();
 
 // Called after every present with the number of the frame just presented (0 for the first);
