@@ -45,6 +45,12 @@ void allocate_back_buffer(int width, int height) {
     buffer_height = height;
 }
 
+int alpha_to_byte(double alpha) {
+    // NaN compares false both ways and ends up as 0.
+    double a = alpha >= 1 ? 1 : (alpha > 0 ? alpha : 0);
+    return int(a * 255);
+}
+
 void reset_drawing() {
     state = DrawState{};
     allocate_back_buffer(0, 0);
@@ -59,9 +65,7 @@ void set_color(int r, int g, int b) {
 }
 
 void set_alpha(double alpha) {
-    // NaN compares false both ways and ends up as 0.
-    double a = alpha >= 1 ? 1 : (alpha > 0 ? alpha : 0);
-    state.alpha = int(a * 255);
+    state.alpha = detail::alpha_to_byte(alpha);
 }
 
 void set_cls_color(int r, int g, int b) {

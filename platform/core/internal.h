@@ -18,7 +18,8 @@ void end_if_requested();
 
 // Drawing state (draw.cpp).
 void allocate_back_buffer(int width, int height);  // black; 0 x 0 frees it
-void reset_drawing();  // colour white, alpha 1, blend 2, clear colour black, no buffer
+int alpha_to_byte(double alpha);  // as set_alpha stores it: clamped to 0..1, times 255, cut
+void reset_drawing();             // colour white, alpha 1, blend 2, clear colour black, no buffer
 
 void reset_window();  // no frame size, no close request, the default title (window.cpp)
 

@@ -156,6 +156,61 @@ TEST_F(Images, OpaqueImageOverTheSameColoursBlendsExactly) {
     }
 }
 
+// A cross-fade gives the pixels of `from` drawn at 1 - t and then `to` at t, alphas cut to bytes:
+// in one pass for two alike opaque fields in white alpha blending (runs of the background, runs
+// with a star, a run with a see-through pixel), in two otherwise; clipped at the buffer's edge;
+// the alpha set before stays.
+TEST_F(Images, CrossFadeEqualsBothImagesDrawnInTurn) {
+    const uint32_t ground = 0xFF000018;
+    auto field = [&](uint32_t star, int width, int at) {
+        ImageRef image = create_image(width, 3);
+        std::fill(image->pixels.begin(), image->pixels.end(), ground);
+        image->pixels[size_t(at)] = star;
+        image->pixels[size_t(width + 33)] = 0xFF102030u ^ star;
+        return image;
+    };
+    ImageRef from = field(0xFFE6FF40u, 40, 5), to = field(0xFFFFFFFFu, 40, 19);
+    ImageRef see_through = field(0x80FF0000u, 40, 40 + 17), narrow = field(0xFF00FF00u, 20, 2);
+    struct Case {
+        const char* name;
+        const Image* to;
+        int mode, r, g, b;
+    } cases[] = {
+        {"one pass", to.get(), ALPHABLEND, 255, 255, 255},
+        {"a see-through pixel", see_through.get(), ALPHABLEND, 255, 255, 255},
+        {"tinted", to.get(), ALPHABLEND, 255, 200, 255},
+        {"lighten", to.get(), LIGHTBLEND, 255, 255, 255},
+        {"another size", narrow.get(), ALPHABLEND, 255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        for (double t : {0.0, 0.3, 0.5, 0.999, 1.0}) {
+            SCOPED_TRACE(std::string(c.name) + " t " + std::to_string(t));
+            set_cls_color(0, 0, 24);
+            cls();
+            dot(9, 3, 200, 0, 0);  // something already drawn under the fields' background
+            std::vector<uint32_t> before(back_buffer(), back_buffer() + 32 * 24);
+            set_blend(c.mode);
+            set_color(c.r, c.g, c.b);
+            set_alpha(0.6);
+            draw_cross_fade(*from, *c.to, t, -3, 2);
+            EXPECT_EQ(alpha_byte(), 153);
+            const int a = int((1 - t) * 255), b = int(t * 255);
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    uint32_t want = before[y * 32 + x];
+                    const int i = x + 3, j = y - 2;
+                    if (j >= 0 && j < 3 && i < from->width)
+                        want = drawref::draw_pixel(want, from->pixels[j * from->width + i], c.r,
+                                                   c.g, c.b, a, c.mode);
+                    if (j >= 0 && j < 3 && i < c.to->width)
+                        want = drawref::draw_pixel(want, c.to->pixels[j * c.to->width + i], c.r,
+                                                   c.g, c.b, b, c.mode);
+                    ASSERT_EQ(back_buffer_pixel(x, y), want) << "at " << x << "," << y;
+                }
+        }
+    }
+}
+
 // Two 4 x 4 images, each with a single solid pixel, placed so the solid pixels meet or not.
 TEST(ImageOverlap, NeedsAlphaOf128InBothAtOneScreenPixel) {
     auto single = [](int x, int y, uint32_t alpha) {
