@@ -119,19 +119,30 @@ void note(AudioCall call, const std::string& sound, Channel channel, double pan)
 constexpr int64_t kStreamSeconds = 10;
 
 // The Ogg sound in bytes as a sound to stream, when it is long enough and its format can be
-// converted piecewise; nothing otherwise. A sound the decoder refuses outright is left to the
-// full decode, which says why.
+// converted piecewise; nothing otherwise. A sound the decoder refuses, at once or within the
+// first burst, is left to the full decode, which says why.
 SoundRef streamed_sound(std::shared_ptr<const std::string> bytes) {
     if (!open_ogg) return nullptr;
     std::unique_ptr<PcmReader> reader = open_ogg(bytes, nullptr);
     if (!reader || reader->stated_frames() <= kStreamSeconds * reader->rate()) return nullptr;
     const detail::AudioOutput& out = detail::audio_output();
-    if ((reader->rate() != out.rate || reader->channels() != out.channels) &&
-        !backend::open_converter(reader->rate(), reader->channels(), out.rate, out.channels))
-        return nullptr;
     auto sound = std::make_shared<Sound>();
     sound->device.rate = out.rate;
     sound->device.channels = out.channels;
+    if (reader->rate() != out.rate || reader->channels() != out.channels) {
+        std::unique_ptr<backend::Converter> converter =
+            backend::open_converter(reader->rate(), reader->channels(), out.rate, out.channels);
+        if (!converter) return nullptr;
+        if (converter->in_bursts()) {
+            // Its first burst is made now, to play while a channel's stream makes the next.
+            bool whole = false;
+            std::optional<Pcm> head =
+                detail::first_burst(*reader, *converter, out.rate, out.channels, &whole);
+            if (!head) return nullptr;
+            sound->device = std::move(*head);
+            if (whole) return sound;
+        }
+    }
     sound->encoded = std::move(bytes);
     return sound;
 }
@@ -191,7 +202,7 @@ Channel play_sound(const SoundRef& sound) {
     std::unique_ptr<detail::SoundStream> stream;
     const detail::AudioOutput& out = detail::audio_output();
     if (sound->encoded && out.open)
-        stream = detail::open_sound_stream(*sound, out.rate, out.channels);
+        stream = detail::open_sound_stream(sound, out.rate, out.channels);
     Channel channel = 0;
     if (!with_mixer([&](detail::Mixer& m) { channel = m.play(sound, std::move(stream)); }))
         return 0;

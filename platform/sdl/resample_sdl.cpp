@@ -11,6 +11,9 @@ namespace kit::backend {
 
 namespace {
 
+constexpr size_t kPiece = size_t{1} << 20;  // samples SDL is given at a time: no byte count
+                                            // overflows an int
+
 class SdlConverter : public Converter {
   public:
     SdlConverter(SDL_AudioStream* stream, int from_rate, int from_channels, int rate, int channels)
@@ -24,12 +27,32 @@ class SdlConverter : public Converter {
     SdlConverter& operator=(const SdlConverter&) = delete;
 
     bool put(const int16_t* samples, size_t count) override {
-        if (!put_raw(samples, count)) return false;
         in_frames_ += count / static_cast<size_t>(from_channels_);
+        if (!in_bursts()) return put_raw(samples, count);
+        // SDL's resampler rounds its position down at the end of every piece it is given, so a
+        // change of rate is fed in resample's own pieces, whatever pieces come here.
+        while (count > 0) {
+            if (pending_.empty() && count >= kPiece) {
+                if (!put_raw(samples, kPiece)) return false;
+                samples += kPiece;
+                count -= kPiece;
+                continue;
+            }
+            const size_t n = std::min(count, kPiece - pending_.size());
+            pending_.insert(pending_.end(), samples, samples + n);
+            samples += n;
+            count -= n;
+            if (pending_.size() == kPiece) {
+                if (!put_raw(pending_.data(), kPiece)) return false;
+                pending_.clear();
+            }
+        }
         return true;
     }
 
     bool finish() override {
+        if (!pending_.empty() && !put_raw(pending_.data(), pending_.size())) return false;
+        pending_ = {};
         // The stream keeps its resampler's look-ahead (512 frames, more when rates fall) back
         // even when flushed, so silence is fed after the sound, and what comes of it is cut off
         // by the length (ready()).
@@ -48,7 +71,10 @@ class SdlConverter : public Converter {
         return std::min(available, length - taken_);
     }
 
+    bool in_bursts() const override { return from_rate_ != rate_; }
+
     bool take(int16_t* out, size_t count) override {
+        if (count == 0) return true;
         const int bytes = static_cast<int>(count * sizeof(int16_t));
         if (SDL_AudioStreamGet(stream_, out, bytes) != bytes) return false;
         taken_ += count;
@@ -57,9 +83,8 @@ class SdlConverter : public Converter {
 
   private:
     bool put_raw(const int16_t* data, size_t count) {
-        const size_t piece = size_t{1} << 20;  // in pieces, so no byte count overflows an int
-        for (size_t at = 0; at < count; at += piece) {
-            const size_t n = std::min(piece, count - at);
+        for (size_t at = 0; at < count; at += kPiece) {
+            const size_t n = std::min(kPiece, count - at);
             if (SDL_AudioStreamPut(stream_, data + at, static_cast<int>(n * sizeof(int16_t))) != 0)
                 return false;
         }
@@ -69,10 +94,13 @@ class SdlConverter : public Converter {
     SDL_AudioStream* stream_;
     int from_rate_, from_channels_, rate_, channels_;
     uint64_t in_frames_ = 0;
-    size_t taken_ = 0;  // samples
+    size_t taken_ = 0;              // samples
+    std::vector<int16_t> pending_;  // of a change of rate: the next piece, until it is whole
 };
 
-std::unique_ptr<Converter> make_converter(int from_rate, int from_channels, int rate,
+}  // namespace
+
+std::unique_ptr<Converter> open_converter(int from_rate, int from_channels, int rate,
                                           int channels) {
     SDL_AudioStream* stream =
         SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(from_channels), from_rate, AUDIO_S16SYS,
@@ -81,20 +109,9 @@ std::unique_ptr<Converter> make_converter(int from_rate, int from_channels, int 
     return std::make_unique<SdlConverter>(stream, from_rate, from_channels, rate, channels);
 }
 
-}  // namespace
-
-// SDL's resampler rounds its position down at the end of every piece it is given, so a change of
-// rate gives resample's samples only when fed in resample's pieces (of 1 M samples, some 12 s):
-// such a sound is converted whole. A change of channels alone is the same in pieces of any size.
-std::unique_ptr<Converter> open_converter(int from_rate, int from_channels, int rate,
-                                          int channels) {
-    if (from_rate != rate) return nullptr;
-    return make_converter(from_rate, from_channels, rate, channels);
-}
-
 std::optional<Pcm> resample(const Pcm& source, int rate, int channels) {
     std::unique_ptr<Converter> converter =
-        make_converter(source.rate, source.channels, rate, channels);
+        open_converter(source.rate, source.channels, rate, channels);
     if (!converter) return std::nullopt;
     Pcm out;
     out.rate = rate;

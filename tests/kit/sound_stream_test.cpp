@@ -17,10 +17,14 @@ namespace {
 const std::string kMusic = std::string(SOURCE_DIR) + "/glyphraid/data/s/0.ogg";   // 87 s
 const std::string kEffect = std::string(SOURCE_DIR) + "/glyphraid/data/s/3.ogg";  // 3 s
 
-// The sound at path as load_sound keeps it for the default device (44100 Hz stereo).
-kit::SoundRef loaded(const std::string& path) {
+// The sound at path as load_sound keeps it for a device of that format.
+kit::SoundRef loaded(const std::string& path, int rate = 44100, int channels = 2) {
     kit::detail::start_sound(false);
-    return kit::load_sound(path);
+    kit::detail::audio_output().rate = rate;
+    kit::detail::audio_output().channels = channels;
+    kit::SoundRef sound = kit::load_sound(path);
+    kit::detail::start_sound(false);
+    return sound;
 }
 
 // Everything a stream gives, taken in blocks of the given sizes in turn.
@@ -37,39 +41,38 @@ std::vector<int16_t> drain(kit::detail::SoundStream& stream, int channels,
     return out;
 }
 
-// A long sound at the device's rate is streamed; a short one, or one at another rate, is not.
-TEST(SoundStream, OnlyALongSoundAtTheDeviceRateIsStreamed) {
+// A long sound is streamed, a short one kept whole; at another rate than the device's, the first
+// burst of the conversion (seconds of sound) is made at load.
+TEST(SoundStream, OnlyALongSoundIsStreamed) {
     kit::SoundRef music = loaded(kMusic), effect = loaded(kEffect);
     ASSERT_TRUE(music && effect);
     EXPECT_TRUE(music->encoded);
     EXPECT_TRUE(music->device.samples.empty());
     EXPECT_FALSE(effect->encoded);
     EXPECT_GT(effect->device.frames(), 0u);
-    kit::detail::audio_output().rate = 48000;
-    music = kit::load_sound(kMusic);
-    kit::detail::audio_output().rate = 44100;
+    music = loaded(kMusic, 48000, 2);
     ASSERT_TRUE(music);
-    EXPECT_FALSE(music->encoded);
+    EXPECT_TRUE(music->encoded);
     EXPECT_EQ(music->device.rate, 48000);
-    EXPECT_GT(music->device.frames(), 87u * 48000);
+    EXPECT_GT(music->device.frames(), 5u * 48000);
+    EXPECT_LT(music->device.frames(), 20u * 48000);
 }
 
-// Device formats: the music's own (no conversion) and fewer channels. A device at another rate
-// gets the music converted whole, as the resampler gives the same samples only when it is fed
-// the same pieces.
+// Device formats: the music's own (no conversion), fewer channels (converted as it goes), other
+// rates (converted in bursts on the stream's thread, after the first made at load).
 TEST(SoundStream, GivesExactlyTheFullDecodeConverted) {
-    kit::SoundRef music = loaded(kMusic);
-    ASSERT_TRUE(music && music->encoded);
-    std::optional<kit::Pcm> whole = kit::decode_ogg(*music->encoded);
+    std::optional<kit::Pcm> whole = kit::decode_ogg(kit::read_file(kMusic).value());
     ASSERT_TRUE(whole);
     struct Format {
         int rate, channels;
-    } formats[] = {{44100, 2}, {44100, 1}};
+    } formats[] = {{44100, 2}, {44100, 1}, {48000, 2}, {22050, 1}};
     for (Format f : formats) {
         SCOPED_TRACE(std::to_string(f.rate) + " Hz, " + std::to_string(f.channels) + " channels");
         std::optional<kit::Pcm> want = kit::detail::convert_pcm(*whole, f.rate, f.channels);
         ASSERT_TRUE(want);
-        auto stream = kit::detail::open_sound_stream(*music, f.rate, f.channels);
+        kit::SoundRef music = loaded(kMusic, f.rate, f.channels);
+        ASSERT_TRUE(music && music->encoded);
+        auto stream = kit::detail::open_sound_stream(music, f.rate, f.channels);
         ASSERT_TRUE(stream);
         std::vector<int16_t> got = drain(*stream, f.channels, {556, 1, 7000, 512});
         EXPECT_TRUE(stream->ended());
@@ -83,14 +86,14 @@ TEST(SoundStream, GivesExactlyTheFullDecodeConverted) {
 // Through the mixer, the channel plays the same samples and stops on the sound's last frame, so
 // a game that starts the music again when it has stopped joins it where it did before.
 TEST(SoundStream, MixerPlaysItToTheLastFrame) {
-    kit::SoundRef music = loaded(kMusic);
+    kit::SoundRef music = loaded(kMusic, 48000, 1);
     ASSERT_TRUE(music && music->encoded);
     std::optional<kit::Pcm> want =
-        kit::detail::convert_pcm(*kit::decode_ogg(*music->encoded), 44100, 1);
+        kit::detail::convert_pcm(*kit::decode_ogg(*music->encoded), 48000, 1);
     ASSERT_TRUE(want);
     kit::detail::Mixer mixer;
-    mixer.reset(44100, 1);
-    kit::Channel channel = mixer.play(music, kit::detail::open_sound_stream(*music, 44100, 1));
+    mixer.reset(48000, 1);
+    kit::Channel channel = mixer.play(music, kit::detail::open_sound_stream(music, 48000, 1));
     std::vector<int16_t> got;
     const size_t block = 1000;  // the last block runs past the end
     while (mixer.playing(channel)) {
