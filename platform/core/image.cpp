@@ -71,11 +71,22 @@ void grab_image(Image& image, int x, int y) {
 
 ImageRef image_from_back_buffer(int x, int y, int width, int height) {
     ImageRef image = blank_image(width, height);
+    const int64_t bw = back_buffer_width(), bh = back_buffer_height();
+    // Row by row: the part inside the buffer copied, the rest opaque black.
+    const int64_t i0 = std::clamp<int64_t>(-int64_t(x), 0, image->width);
+    const int64_t i1 = std::clamp<int64_t>(bw - x, i0, image->width);
     for (int j = 0; j < image->height; ++j) {
-        for (int i = 0; i < image->width; ++i) {
-            uint32_t rgb = buffer_rgb(int64_t(x) + i, int64_t(y) + j);
-            image->pixels[size_t(j) * image->width + i] = 0xFF000000u | rgb;
+        uint32_t* row = image->pixels.data() + size_t(j) * image->width;
+        const int64_t sy = int64_t(y) + j;
+        if (sy < 0 || sy >= bh || i0 == i1) {
+            std::fill(row, row + image->width, 0xFF000000u);
+            continue;
         }
+        std::fill(row, row + i0, 0xFF000000u);
+        const uint32_t* from = back_buffer() + size_t(sy) * bw + size_t(int64_t(x) + i0);
+        std::transform(from, from + (i1 - i0), row + i0,
+                       [](uint32_t pixel) { return pixel | 0xFF000000u; });
+        std::fill(row + i1, row + image->width, 0xFF000000u);
     }
     return image;
 }

@@ -72,6 +72,25 @@ TEST_F(Images, BackBufferCopyStaysOpaque) {
     EXPECT_EQ(image->handle_y, 0);
 }
 
+// A copy reaching past any edge of the 32 x 24 buffer: opaque black there, the buffer inside.
+TEST_F(Images, BackBufferCopyPastTheEdgesIsOpaqueBlackThere) {
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) dot(x, y, x, y, 1);
+    for (auto [x, y] : {std::pair{-2, -1}, {30, 22}, {-40, 3}, {33, 0}, {5, 30}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        ImageRef image = image_from_back_buffer(x, y, 4, 3);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const int bx = x + i, by = y + j;
+                const bool inside = bx >= 0 && bx < 32 && by >= 0 && by < 24;
+                EXPECT_EQ(
+                    image->pixels[j * 4 + i],
+                    inside ? 0xFF000001u | uint32_t(bx) << 16 | uint32_t(by) << 8 : 0xFF000000u)
+                    << "at " << i << "," << j;
+            }
+    }
+}
+
 TEST_F(Images, BadSizesGiveEmptyImages) {
     for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {-3, -3}, {1 << 20, 1 << 20}}) {
         ImageRef image = create_image(w, h);
