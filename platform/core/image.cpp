@@ -109,12 +109,11 @@ void draw_image(const Image& image, int x, int y) {
 }
 
 void draw_cross_fade(const Image& from, const Image& to, double t, int x, int y) {
-    uint32_t* dst = detail::back_buffer_pixels();
     const bool alike = from.width == to.width && from.height == to.height &&
                        from.handle_x == to.handle_x && from.handle_y == to.handle_y &&
                        from.pixels.size() == to.pixels.size();
     const bool white = color_red() == 255 && color_green() == 255 && color_blue() == 255;
-    if (!dst || !alike || !white || detail::effective_mode(blend_mode()) != ALPHABLEND) {
+    if (!alike || !white || detail::effective_mode(blend_mode()) != ALPHABLEND) {
         const double before = alpha_byte() / 255.0;
         set_alpha(1 - t);
         draw_image(from, x, y);
@@ -125,11 +124,19 @@ void draw_cross_fade(const Image& from, const Image& to, double t, int x, int y)
     }
     const std::optional<Placement> at = place(from, x, y);
     if (!at) return;
+    // Over the whole buffer just cleared, the clear colour is taken in the same pass.
+    uint32_t ground = 0;
+    const bool whole = at->x0 == 0 && at->y0 == 0 && at->x1 == back_buffer_width() &&
+                       at->y1 == back_buffer_height();
+    const bool over_clear = whole && detail::take_pending_clear(&ground);
+    uint32_t* dst = detail::back_buffer_pixels();
+    if (!dst) return;
     const uint32_t a = detail::alpha_to_byte(1 - t), b = detail::alpha_to_byte(t);
     const int bw = back_buffer_width();
     for (int64_t py = at->y0; py < at->y1; ++py)
         detail::cross_fade_row(dst + size_t(py) * bw + at->x0, &from.pixels[at->first(py)],
-                               &to.pixels[at->first(py)], int(at->x1 - at->x0), a, b);
+                               &to.pixels[at->first(py)], int(at->x1 - at->x0), a, b,
+                               over_clear ? &ground : nullptr);
 }
 
 bool images_collide(const Image& a, int ax, int ay, const Image& b, int bx, int by) {

@@ -72,6 +72,34 @@ TEST_F(Images, BackBufferCopyStaysOpaque) {
     EXPECT_EQ(image->handle_y, 0);
 }
 
+// Over the whole buffer just cleared, the cross-fade takes the clear colour in its own pass: the
+// same pixels as the clear and both images drawn in turn.
+TEST_F(Images, CrossFadeOverTheWholeClearedBuffer) {
+    const uint32_t ground = 0xFF000018;
+    ImageRef from = create_image(32, 24), to = create_image(32, 24);
+    for (size_t i = 0; i < from->pixels.size(); ++i) {
+        from->pixels[i] = i % 7 ? ground : 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+        to->pixels[i] = i % 5 ? ground : 0xFF000000u | uint32_t(i * 40503u);
+    }
+    to->pixels[100] = 0x80FFFFFFu;  // a see-through pixel
+    for (double t : {0.0, 0.4, 1.0}) {
+        SCOPED_TRACE(t);
+        dot(3, 3, 255, 0, 0);  // gone with the clear
+        set_cls_color(0, 0, 24);
+        cls();
+        set_blend(ALPHABLEND);
+        set_color(255, 255, 255);
+        draw_cross_fade(*from, *to, t, 0, 0);
+        for (size_t i = 0; i < from->pixels.size(); ++i) {
+            uint32_t want = drawref::draw_pixel(ground, from->pixels[i], 255, 255, 255,
+                                                int((1 - t) * 255), ALPHABLEND);
+            want =
+                drawref::draw_pixel(want, to->pixels[i], 255, 255, 255, int(t * 255), ALPHABLEND);
+            ASSERT_EQ(back_buffer()[i], want) << "at " << i;
+        }
+    }
+}
+
 // A copy reaching past any edge of the 32 x 24 buffer: opaque black there, the buffer inside.
 TEST_F(Images, BackBufferCopyPastTheEdgesIsOpaqueBlackThere) {
     for (int y = 0; y < 24; ++y)
