@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,11 @@ void BM_TextFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TextFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_StarCrossFade(benchmark::State& state) {
+// Two 1008 x 710 opaque star fields over (0, 0, 24), left in white alpha blending.
+std::array<kit::ImageRef, 2> star_fields() {
     kit::open_graphics(1008, 710);
     kit::set_blend(kit::ALPHABLEND);
-    kit::set_color(255, 255, 255);
-    kit::ImageRef stars[2];
+    std::array<kit::ImageRef, 2> stars;
     for (int k = 0; k < 2; ++k) {
         kit::set_cls_color(0, 0, 24);
         kit::cls();
@@ -67,6 +68,11 @@ void BM_StarCrossFade(benchmark::State& state) {
         stars[k] = kit::image_from_back_buffer(0, 0, 1008, 710);
     }
     kit::set_color(255, 255, 255);
+    return stars;
+}
+
+void BM_StarCrossFade(benchmark::State& state) {
+    std::array<kit::ImageRef, 2> stars = star_fields();
     double t = 0.3;
     for (auto _ : state) {
         kit::set_alpha(1 - t);
@@ -78,6 +84,17 @@ void BM_StarCrossFade(benchmark::State& state) {
     state.SetLabel("two opaque 1008x710 images at alphas 1-t and t");
 }
 BENCHMARK(BM_StarCrossFade)->Unit(benchmark::kMicrosecond);
+
+// The same cross-fade in one pass, the way Glyphraid draws its sky.
+void BM_StarCrossFadeOnePass(benchmark::State& state) {
+    std::array<kit::ImageRef, 2> stars = star_fields();
+    for (auto _ : state) {
+        kit::draw_cross_fade(*stars[0], *stars[1], 0.3, 0, 0);
+        benchmark::DoNotOptimize(kit::back_buffer());
+    }
+    state.SetLabel("kit::draw_cross_fade of the same two images at t = 0.3");
+}
+BENCHMARK(BM_StarCrossFadeOnePass)->Unit(benchmark::kMicrosecond);
 
 // The same text frame as BM_TextFrame drawn by SDL2's software renderer from a glyph texture.
 void BM_TextFrameSdlSoftware(benchmark::State& state) {

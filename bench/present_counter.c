@@ -1,13 +1,15 @@
 // An LD_PRELOAD shim for bench/present_cpu.sh: counts the frames a program hands to its window,
 // seen from outside without changing the program. It wraps the three SDL calls that show a frame
 // and keeps, in the file named by the environment variable PRESENT_COUNT_FILE (mapped shared, so
-// that a reader sees every call at once), three native-endian uint64:
+// that a reader sees every call at once), four native-endian uint64:
 //   done   the number of presents so far
 //   ns     the CLOCK_MONOTONIC time of the last one, in ns
 //   begun  the number of presents so far, written before the other two
-// Read in that order, the three belong together when done == begun; otherwise a present came in
-// between and the reader reads again. Frames over the time between two last presents is a frame
-// rate with no rounding to whole frames at the edges of the measurement.
+//   first  the CPU time the program had used when it began its first present, in ns: all its
+//          threads, and the child processes it had waited for (0 until then)
+// Read in that order, the first three belong together when done == begun; otherwise a present
+// came in between and the reader reads again. Frames over the time between two last presents is a
+// frame rate with no rounding to whole frames at the edges of the measurement.
 #define _GNU_SOURCE
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -16,11 +18,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 struct Presents {
-    uint64_t done, ns, begun;
+    uint64_t done, ns, begun, first;
 };
 
 static struct Presents* counter;  // the mapped file; null when the variable is unset or unusable
@@ -44,8 +47,21 @@ __attribute__((constructor)) static void map_counter(void) {
     counter = map;
 }
 
+// The CPU time of the process and of its children that have ended and been waited for, in ns.
+static uint64_t cpu_so_far(void) {
+    struct timespec own;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
+    struct rusage children;
+    getrusage(RUSAGE_CHILDREN, &children);
+    uint64_t us = (uint64_t)(children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 1000000u +
+                  (uint64_t)(children.ru_utime.tv_usec + children.ru_stime.tv_usec);
+    return (uint64_t)own.tv_sec * 1000000000u + (uint64_t)own.tv_nsec + us * 1000u;
+}
+
 static void count_present(void) {
     if (!counter) return;
+    if (!__atomic_load_n(&counter->first, __ATOMIC_ACQUIRE))
+        __atomic_store_n(&counter->first, cpu_so_far(), __ATOMIC_RELEASE);
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     uint64_t n = __atomic_add_fetch(&presents, 1, __ATOMIC_RELAXED);

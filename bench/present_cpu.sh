@@ -9,7 +9,9 @@
 #   - the frames each hands to its window per second, counted by the preload shim
 #     bench/present_counter.c,
 #   - the X server's CPU share (for both windows), for information;
-# and at the end the peak RSS (VmHWM) of both programs. The game's CPU over the bare loop's is what
+# and at the end the peak RSS (VmHWM) of both programs. Of the start of each it records the CPU
+# time used up to its first present (counted by the shim) and in the first 2 s after launch (start-
+# up, then the title, before any key), both including the child processes it has waited for. The game's CPU over the bare loop's is what
 # the game costs on top of presenting; the verdicts hold it against a limit per game, and want the
 # game at 60.0 frames per second.
 #
@@ -220,6 +222,35 @@ play_glyphraid() {
     done
 }
 
+# --- start-up ------------------------------------------------------------------------------------
+
+# CPU time of process pid so far in ns, in clock ticks: all its threads, those that have ended
+# too, and the children it has waited for.
+cpu_total_ns() {  # pid
+    local stat fields
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || stat=""
+    read -ra fields <<<"${stat##*) }"
+    echo $(((fields[11] + fields[12] + fields[13] + fields[14]) * 1000000000 / clock_ticks))
+}
+
+# In the background: the CPU time of pid when 2 s have passed since `since` (µs), into file.
+cpu_at_2s() {  # pid since file
+    local left=$(($2 + 2000000 - ${EPOCHREALTIME/./}))
+    ((left <= 0)) || sleep "$((left / 1000000)).$(printf %06d $((left % 1000000)))"
+    cpu_total_ns "$1" >"$3"
+}
+
+# The CPU time up to the first present, from the shim's file, in ms (waits for it up to 20 s).
+first_present_ms() {  # count-file
+    local fields=() i
+    for ((i = 0; i < 200; i++)); do
+        read -ra fields < <(od -An -v -tu8 -w32 "$1")
+        ((${fields[3]:-0} > 0)) && break
+        sleep 0.1
+    done
+    echo $((${fields[3]:-0} / 1000000))
+}
+
 # --- measurement --------------------------------------------------------------------------------
 
 declare -A cpu_ns cpu_ticks cpu_tids
@@ -263,12 +294,12 @@ sample_all() {  # key
     sample_cpu "bare$1" "$bare_pid"
     sample_cpu "xvfb$1" "$xvfb_pid"
     for ((i = 0; i < 10; i++)); do
-        read -ra counts < <(od -An -v -tu8 -w48 "$tmp/game.count" "$tmp/bare.count")
-        ((${#counts[@]} == 6 && counts[0] == counts[2] && counts[3] == counts[5])) && break
+        read -ra counts < <(od -An -v -tu8 -w64 "$tmp/game.count" "$tmp/bare.count")
+        ((${#counts[@]} == 8 && counts[0] == counts[2] && counts[4] == counts[6])) && break
     done
     ((i < 10)) || die "cannot read the present counts: does $shim load?"
     presents[game$1]=${counts[0]} present_ns[game$1]=${counts[1]}
-    presents[bare$1]=${counts[3]} present_ns[bare$1]=${counts[4]}
+    presents[bare$1]=${counts[4]} present_ns[bare$1]=${counts[5]}
 }
 
 # Sleeps while checking every second that all the programs still run.
@@ -295,14 +326,25 @@ for game in "${games[@]}"; do
         *) die "unknown game '$game' (gridsiege or glyphraid)" ;;
     esac
     # The shim writes the counts under the names given here.
+    launched=${EPOCHREALTIME/./}
     start_program bare "$build/bench/bare_present_$size"
     bare_pid=$REPLY
+    # Short jobs, waited for below (they end by themselves within 2 s if the script stops).
+    cpu_at_2s "$bare_pid" "$launched" "$tmp/bare.start" &
+    bare_start_job=$!
     place_window bare_present "$bare_pid" "$tmp/bare.log" "^bare_present $size\$" 0 768
+    wait "$bare_start_job" || die "bare_present: its start-up CPU was not read"
+    launched=${EPOCHREALTIME/./}
     start_program game "$build/$game/$game"
     game_pid=$REPLY
+    cpu_at_2s "$game_pid" "$launched" "$tmp/game.start" &
+    game_start_job=$!
     place_window "$game" "$game_pid" "$tmp/game.log" "^$title\$" 0 0
     game_id=$REPLY
     game_x=0 game_y=0
+    wait "$game_start_job" || die "$game: its start-up CPU was not read"
+    game_first=$(first_present_ms "$tmp/game.count") bare_first=$(first_present_ms "$tmp/bare.count")
+    game_2s=$(($(cat "$tmp/game.start") / 1000000)) bare_2s=$(($(cat "$tmp/bare.start") / 1000000))
     timeout 5 xdotool windowfocus --sync "$game_id" || die "$game: its window takes no focus"
 
     "play_$game" >"$tmp/player.log" 2>&1 &
@@ -336,6 +378,7 @@ for game in "${games[@]}"; do
     echo
     verdict=$(awk -v title="$title" -v size="$size" -v limit="${LIMIT[$game]}" \
         -v game_rss="$game_rss" -v bare_rss="$bare_rss" -v restarts="$restarts" \
+        -v start="$game_first $bare_first $game_2s $bare_2s" \
         -v target="$FPS_TARGET" -v tolerance="$FPS_TOLERANCE" '
         # A CPU share of one core from ns over us; "~" first when the ns were counted in clock
         # ticks (the field starts with "~"), which also marks the whole run.
@@ -367,6 +410,9 @@ for game in "${games[@]}"; do
             printf "peak RSS: game %.1f MB, bare loop %.1f MB", game_rss / 1024, bare_rss / 1024
             if (restarts != "") printf "; games ended and restarted: %d", restarts
             printf "\n"
+            split(start, s, " ")
+            printf "CPU to the first frame: game %d ms, bare loop %d ms; " \
+                   "in the first 2 s: game %d ms, bare loop %d ms\n", s[1], s[2], s[3], s[4]
             if (bare_fps < target - tolerance)
                 printf "note: the bare loop ran at %.2f fps, below %d\n", bare_fps, target
             ratio = G / B

@@ -61,10 +61,7 @@ void leave_title() {
 // The star fields cross-fade one into the next, cycling through all four.
 static void draw_stars() {
     double t = std::min(1.0, since(star_time) / static_cast<double>(star_fade));
-    kit::set_alpha(1 - t);
-    kit::draw_image(*star_images[star_pair[0]], 0, 0);
-    kit::set_alpha(t);
-    kit::draw_image(*star_images[star_pair[1]], 0, 0);
+    kit::draw_cross_fade(*star_images[star_pair[0]], *star_images[star_pair[1]], t, 0, 0);
     if (t >= 1) {
         star_pair[0] = star_pair[1];
         star_pair[1] = (star_pair[1] + 1) % 4;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,22 @@ void close_sound();
 void lock_sound(bool locked);  // around every change the game's thread makes to the mixer
 void sound_called(AudioCall call, const std::string& sound, Channel channel, double pan);
 std::optional<Pcm> resample(const Pcm& pcm, int rate, int channels);  // to the device's format
+// Converts a sound to the device's format a piece at a time, to exactly the samples resample
+// gives for the whole: put its samples in pieces of any size, finish after the last, and take
+// what is ready after each; the whole comes to the sound's length at the device's rate.
+class Converter {
+  public:
+    virtual ~Converter() = default;
+    virtual bool put(const int16_t* samples, size_t count) = 0;  // false: conversion failed
+    virtual bool finish() = 0;                                   // after the last put
+    virtual size_t ready() const = 0;                            // samples take can give now
+    virtual bool take(int16_t* out, size_t count) = 0;           // count up to ready()
+    // True when it gives nothing out until it has taken in a large piece (seconds of sound),
+    // which is then too long a wait for the sound device's thread.
+    virtual bool in_bursts() const = 0;
+};
+// Nothing when this backend cannot convert piecewise; a sound then is converted whole.
+std::unique_ptr<Converter> open_converter(int from_rate, int from_channels, int rate, int channels);
 
 // The program.
 std::string program_name();  // the executable's file name, the caption until set_app_title

@@ -7,6 +7,7 @@
 
 #include "backend.h"
 #include "core/mixer.h"
+#include "core/sound_stream.h"
 #include "kit/decode.h"
 #include "kit/stream.h"
 
@@ -113,13 +114,52 @@ void note(AudioCall call, const std::string& sound, Channel channel, double pan)
     if (detail::audio_output().open) backend::sound_called(call, sound, channel, pan);
 }
 
-// The sound in path, decoded and converted to the device's format; nothing, with the cause in
-// *error, when it cannot be read, is no sound of a kind the kit plays, or is too long to keep.
-std::optional<Pcm> read_sound(const std::string& path, FileError* error) {
+// An Ogg sound longer than this many seconds (by the length its file gives) is decoded as it
+// plays: music, which would otherwise take some 10 MB a minute.
+constexpr int64_t kStreamSeconds = 10;
+
+// The Ogg sound in bytes as a sound to stream, when it is long enough and its format can be
+// converted piecewise; nothing otherwise. A sound the decoder refuses, at once or within the
+// first burst, is left to the full decode, which says why.
+SoundRef streamed_sound(std::shared_ptr<const std::string> bytes) {
+    if (!open_ogg) return nullptr;
+    std::unique_ptr<PcmReader> reader = open_ogg(bytes, nullptr);
+    if (!reader || reader->stated_frames() <= kStreamSeconds * reader->rate()) return nullptr;
+    const detail::AudioOutput& out = detail::audio_output();
+    auto sound = std::make_shared<Sound>();
+    sound->device.rate = out.rate;
+    sound->device.channels = out.channels;
+    if (reader->rate() != out.rate || reader->channels() != out.channels) {
+        std::unique_ptr<backend::Converter> converter =
+            backend::open_converter(reader->rate(), reader->channels(), out.rate, out.channels);
+        if (!converter) return nullptr;
+        if (converter->in_bursts()) {
+            // Its first burst is made now, to play while a channel's stream makes the next.
+            bool whole = false;
+            std::optional<Pcm> head =
+                detail::first_burst(*reader, *converter, out.rate, out.channels, &whole);
+            if (!head) return nullptr;
+            sound->device = std::move(*head);
+            if (whole) return sound;
+        }
+    }
+    sound->encoded = std::move(bytes);
+    return sound;
+}
+
+// The sound in path: decoded and converted to the device's format, or a long one kept to be
+// decoded as it plays; nothing, with the cause in *error, when it cannot be read, is no sound of a
+// kind the kit plays, or is too long to keep.
+SoundRef read_sound(const std::string& path, FileError* error) {
     std::optional<std::string> bytes = read_file(path, error);
-    if (!bytes) return std::nullopt;
+    if (!bytes) return nullptr;
     // Ogg decoding is there only in programs that link kit_ogg (see decode_ogg above).
     const bool ogg = ends_with_ogg(path);
+    if (ogg) {
+        auto shared = std::make_shared<std::string>(std::move(*bytes));
+        if (SoundRef sound = streamed_sound(shared)) return sound;
+        bytes = std::move(*shared);  // not kept: nothing else holds it
+    }
     std::string refusal;
     std::optional<Pcm> pcm;
     if (!ogg)
@@ -133,11 +173,15 @@ std::optional<Pcm> read_sound(const std::string& path, FileError* error) {
         converted = detail::convert_pcm(*pcm, out.rate, out.channels, &refusal);
         if (!converted && refusal.empty()) refusal = "not convertible to the device's format";
     }
-    if (converted) return converted;
+    if (converted) {
+        auto sound = std::make_shared<Sound>();
+        sound->device = std::move(*converted);
+        return sound;
+    }
     if (refusal.empty() && ogg && !decode_ogg) refusal = "this program has no Ogg Vorbis decoder";
     if (refusal.empty()) refusal = ogg ? "not an Ogg Vorbis sound" : "not a PCM WAV sound";
     *error = {FileError::Kind::Invalid, refusal};
-    return std::nullopt;
+    return nullptr;
 }
 
 }  // namespace
@@ -145,19 +189,23 @@ std::optional<Pcm> read_sound(const std::string& path, FileError* error) {
 SoundRef load_sound(const std::string& path, int /*flags: 0 = no looping, the only kind*/,
                     FileError* why) {
     FileError error;
-    std::optional<Pcm> converted = read_sound(path, &error);
+    SoundRef sound = read_sound(path, &error);
     if (why) *why = error;
-    if (!converted) return nullptr;
-    auto sound = std::make_shared<Sound>();
-    sound->path = path;
-    sound->device = std::move(*converted);
+    if (sound) sound->path = path;
     return sound;
 }
 
 Channel play_sound(const SoundRef& sound) {
     if (!sound) return 0;
+    // A streamed sound's decoder is opened before the device is locked: it reads the file's
+    // headers, which takes longer than the device should wait.
+    std::unique_ptr<detail::SoundStream> stream;
+    const detail::AudioOutput& out = detail::audio_output();
+    if (sound->encoded && out.open)
+        stream = detail::open_sound_stream(sound, out.rate, out.channels);
     Channel channel = 0;
-    if (!with_mixer([&](detail::Mixer& m) { channel = m.play(sound); })) return 0;
+    if (!with_mixer([&](detail::Mixer& m) { channel = m.play(sound, std::move(stream)); }))
+        return 0;
     note(AudioCall::Play, sound->path, channel, 0.0);
     return channel;
 }

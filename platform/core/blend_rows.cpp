@@ -2,6 +2,7 @@
 // the vector forms use round(x / 255) = (x + 128) * 257 >> 16 on 16-bit lanes.
 #include "core/blend_rows.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "core/pixel.h"
@@ -112,6 +113,35 @@ void blend_image_row_white(uint32_t* dst, const uint32_t* src, int count, uint32
             uint32_t s = src[k], sa = mul255(s >> 24, a);
             if (sa) dst[k] = combine(dst[k], (s >> 16) & 255, (s >> 8) & 255, s & 255, sa, 3);
         }
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+void cross_fade_row(uint32_t* dst, const uint32_t* from, const uint32_t* to, int count, uint32_t a,
+                    uint32_t b, const uint32_t* ground) {
+    constexpr int CHUNK = 16;
+    const uint16_t sa = uint16_t(a), inv_a = uint16_t(255 - a);
+    const uint16_t sb = uint16_t(b), inv_b = uint16_t(255 - b);
+    for (int i = 0; i < count; i += CHUNK) {
+        int n = count - i < CHUNK ? count - i : CHUNK;
+        if (ground) std::fill_n(dst + i, n, *ground);  // a chunk at a time, while it is in cache
+        if (all_opaque(from + i, n) && all_opaque(to + i, n)) {
+            if (same_pixels(dst + i, from + i, n) && same_pixels(dst + i, to + i, n)) continue;
+            uint8_t* d = reinterpret_cast<uint8_t*>(dst + i);
+            const uint8_t* f = reinterpret_cast<const uint8_t*>(from + i);
+            const uint8_t* t = reinterpret_cast<const uint8_t*>(to + i);
+            for (int k = 0; k < n * 4; ++k) {
+                uint16_t x = uint16_t(f[k] * sa + d[k] * inv_a + 128);
+                uint16_t mid = uint16_t((uint32_t(x) * 257) >> 16);
+                uint16_t y = uint16_t(t[k] * sb + mid * inv_b + 128);
+                d[k] = uint8_t((uint32_t(y) * 257) >> 16);
+            }
+            continue;
+        }
+        blend_image_row_white(dst + i, from + i, n, a);
+        blend_image_row_white(dst + i, to + i, n, b);
     }
 }
 

@@ -15,6 +15,12 @@ void blend_glyph(uint32_t* dst, int stride, const uint8_t* rows, int count, uint
 // Image row in mode 3 drawn with colour white: src over dst at each pixel's alpha times a.
 void blend_image_row_white(uint32_t* dst, const uint32_t* src, int count, uint32_t a);
 
+// Two image rows in mode 3 drawn with colour white, from at alpha a and then to at alpha b, in one
+// pass: the same pixels as blend_image_row_white with from, then with to. With ground, over that
+// colour instead of what dst holds.
+void cross_fade_row(uint32_t* dst, const uint32_t* from, const uint32_t* to, int count, uint32_t a,
+                    uint32_t b, const uint32_t* ground = nullptr);
+
 // Image row in any mode with any tint; the general path.
 void draw_image_row(uint32_t* dst, const uint32_t* src, int count, uint32_t r, uint32_t g,
                     uint32_t b, uint32_t a, int mode);

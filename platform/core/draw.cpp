@@ -24,6 +24,16 @@ DrawState state;
 std::vector<uint32_t> buffer;
 int buffer_width = 0;
 int buffer_height = 0;
+// cls() fills the buffer only when its pixels are next needed, so that a drawing that covers the
+// whole buffer next (a full-window picture) can take the clear colour in the same pass.
+bool clear_pending = false;
+uint32_t clear_colour = 0;
+
+void settle_clear() {
+    if (!clear_pending) return;
+    clear_pending = false;
+    std::fill(buffer.begin(), buffer.end(), clear_colour);
+}
 
 int clamp_byte(int v) {
     return std::clamp(v, 0, 255);
@@ -34,15 +44,30 @@ int clamp_byte(int v) {
 namespace detail {
 
 uint32_t* back_buffer_pixels() {
+    settle_clear();
     return buffer.empty() ? nullptr : buffer.data();
 }
 
+bool take_pending_clear(uint32_t* colour) {
+    if (!clear_pending) return false;
+    clear_pending = false;
+    *colour = clear_colour;
+    return true;
+}
+
 void allocate_back_buffer(int width, int height) {
+    clear_pending = false;
     if (width <= 0 || height <= 0) width = height = 0;
     buffer.assign(size_t(width) * size_t(height), 0xFF000000u);
     buffer.shrink_to_fit();
     buffer_width = width;
     buffer_height = height;
+}
+
+int alpha_to_byte(double alpha) {
+    // NaN compares false both ways and ends up as 0.
+    double a = alpha >= 1 ? 1 : (alpha > 0 ? alpha : 0);
+    return int(a * 255);
 }
 
 void reset_drawing() {
@@ -59,9 +84,7 @@ void set_color(int r, int g, int b) {
 }
 
 void set_alpha(double alpha) {
-    // NaN compares false both ways and ends up as 0.
-    double a = alpha >= 1 ? 1 : (alpha > 0 ? alpha : 0);
-    state.alpha = int(a * 255);
+    state.alpha = detail::alpha_to_byte(alpha);
 }
 
 void set_cls_color(int r, int g, int b) {
@@ -71,8 +94,8 @@ void set_cls_color(int r, int g, int b) {
 }
 
 void cls() {
-    std::fill(buffer.begin(), buffer.end(),
-              detail::pack_rgb(state.cls_red, state.cls_green, state.cls_blue));
+    clear_colour = detail::pack_rgb(state.cls_red, state.cls_green, state.cls_blue);
+    clear_pending = !buffer.empty();
 }
 
 void set_blend(int mode) {
@@ -109,6 +132,7 @@ int back_buffer_height() {
 
 uint32_t back_buffer_pixel(int x, int y) {
     if (x < 0 || y < 0 || x >= buffer_width || y >= buffer_height) return 0;
+    settle_clear();
     return buffer[size_t(y) * buffer_width + x];
 }
 
@@ -119,6 +143,7 @@ void draw_rect(int x, int y, int width, int height) {
     int64_t right = std::min<int64_t>(int64_t(x) + width, buffer_width);
     int64_t bottom = std::min<int64_t>(int64_t(y) + height, buffer_height);
     if (left >= right || top >= bottom) return;
+    settle_clear();
     int x0 = int(left), y0 = int(top), x1 = int(right), y1 = int(bottom);
     int mode = detail::effective_mode(state.blend);
     for (int py = y0; py < y1; ++py) {
@@ -138,6 +163,7 @@ void draw_glyph(const uint8_t* rows, int x, int y, int mode) {
     int r0 = std::max(0, -y), r1 = std::min(FONT_HEIGHT, buffer_height - y);
     uint32_t red = state.red, green = state.green, blue = state.blue, alpha = state.alpha;
     if (mode == ALPHABLEND && alpha == 0) return;
+    settle_clear();
     if (mode == ALPHABLEND && x >= 0 && x + FONT_WIDTH <= buffer_width) {
         // The whole width is inside: the row kernel does the glyph.
         detail::blend_glyph(&buffer[size_t(y + r0) * buffer_width + x], buffer_width, rows + r0,

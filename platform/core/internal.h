@@ -3,6 +3,7 @@
 #ifndef KIT_INTERNAL
 #error "core/internal.h belongs to the kit; games include the headers in kit/"
 #endif
+#include <cstdint>
 
 namespace kit::detail {
 
@@ -18,7 +19,11 @@ void end_if_requested();
 
 // Drawing state (draw.cpp).
 void allocate_back_buffer(int width, int height);  // black; 0 x 0 frees it
-void reset_drawing();  // colour white, alpha 1, blend 2, clear colour black, no buffer
+// True, with the clear colour, when cls() has not yet filled the buffer; the caller then writes
+// every pixel itself, as over that colour.
+bool take_pending_clear(uint32_t* colour);
+int alpha_to_byte(double alpha);  // as set_alpha stores it: clamped to 0..1, times 255, cut
+void reset_drawing();             // colour white, alpha 1, blend 2, clear colour black, no buffer
 
 void reset_window();  // no frame size, no close request, the default title (window.cpp)
 

@@ -171,13 +171,14 @@ void Mixer::sweep() {
     std::erase_if(voices_, [](const Voice& v) { return v.done; });
 }
 
-Channel Mixer::play(const SoundRef& sound) {
+Channel Mixer::play(const SoundRef& sound, std::unique_ptr<SoundStream> stream) {
     sweep();
     if (!sound) return 0;
     Voice v;
     v.id = ++last_handle;
     v.sound = sound;
-    v.done = sound->device.frames() == 0;
+    v.stream = sound->encoded ? std::move(stream) : nullptr;
+    v.done = sound->encoded ? !v.stream : sound->device.frames() == 0;
     set_gains(v.gain, channels_, 0.0);
     voices_.push_back(std::move(v));
     return voices_.back().id;
@@ -221,13 +222,14 @@ void Mixer::mix(int16_t* out, size_t frames) {
         if (v.paused || v.done) continue;
         const Pcm& pcm = v.sound->device;
         // A sound converted for another format (device reopened) is not mixed.
-        if (static_cast<size_t>(pcm.channels) != width) {
+        if (!v.stream && static_cast<size_t>(pcm.channels) != width) {
             v.done = true;
             continue;
         }
-        size_t left = pcm.frames() - v.pos;
+        // Frames left (of a stream: as many as wanted, fewer only at its end).
+        size_t left = v.stream ? v.stream->fill(frames + limiter_.ahead()) : pcm.frames() - v.pos;
         size_t n = std::min(frames + limiter_.ahead(), left);
-        const int16_t* src = pcm.samples.data() + v.pos * width;
+        const int16_t* src = v.stream ? v.stream->data() : pcm.samples.data() + v.pos * width;
         for (size_t c = 0; c < width; ++c) {
             int32_t g = v.gain[c];
             int32_t* dst = sum_.data() + c;
@@ -238,8 +240,7 @@ void Mixer::mix(int16_t* out, size_t frames) {
                 for (size_t i = 0; i < n; ++i) dst[i * width] += (s[i * width] * g) >> 15;
             }
         }
-        v.pos += std::min(frames, left);
-        if (v.pos >= pcm.frames()) v.done = true;
+        move_on(v, frames, left);
     }
     int32_t low = 0, high = 0;
     for (size_t i = 0; i < summed; ++i) {
@@ -256,8 +257,18 @@ void Mixer::mix(int16_t* out, size_t frames) {
 void Mixer::advance(size_t frames) {
     for (Voice& v : voices_) {
         if (v.paused || v.done) continue;
-        v.pos = std::min(v.sound->device.frames(), v.pos + frames);
-        if (v.pos >= v.sound->device.frames()) v.done = true;
+        move_on(v, frames, v.stream ? v.stream->fill(frames) : v.sound->device.frames() - v.pos);
+    }
+}
+
+void Mixer::move_on(Voice& v, size_t frames, size_t left) {
+    const size_t step = std::min(frames, left);
+    v.pos += step;
+    if (v.stream) {
+        v.stream->consume(step);
+        v.done = left <= frames && v.stream->ended();
+    } else {
+        v.done = v.pos >= v.sound->device.frames();
     }
 }
 

@@ -5,10 +5,12 @@
 #endif
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/sound_stream.h"
 #include "kit/audio.h"
 
 namespace kit::detail {
@@ -23,7 +25,9 @@ class Mixer {
     int rate() const { return rate_; }
     int channels() const { return channels_; }
 
-    Channel play(const SoundRef& sound);  // full volume, centre pan; 0 without a sound
+    // Full volume, centre pan; 0 without a sound. A streamed sound plays from stream (opened
+    // by open_sound_stream for this mixer's format), and without one plays nothing.
+    Channel play(const SoundRef& sound, std::unique_ptr<SoundStream> stream = nullptr);
     void stop(Channel channel);
     void pause(Channel channel);
     void resume(Channel channel);
@@ -40,7 +44,8 @@ class Mixer {
     struct Voice {
         Channel id = 0;
         SoundRef sound;
-        size_t pos = 0;  // in frames of the converted sound
+        size_t pos = 0;                       // in frames of the converted sound
+        std::unique_ptr<SoundStream> stream;  // a streamed sound's frames, from pos on
         bool paused = false;
         bool done = false;  // set by the mixing thread; removed later by the game's thread
         int32_t gain[kMaxDeviceChannels] = {};
@@ -72,6 +77,8 @@ class Mixer {
     Voice* find(Channel channel);
     const Voice* find(Channel channel) const;
     void sweep();  // removes finished channels (never called from the mixing thread)
+    // Moves a voice on by frames, of which left were still to play.
+    void move_on(Voice& v, size_t frames, size_t left);
 
     int rate_ = 44100;
     int channels_ = 2;

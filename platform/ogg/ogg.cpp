@@ -1,4 +1,5 @@
-// Ogg Vorbis loading through libvorbisfile, decoded in full to 16-bit PCM.
+// Ogg Vorbis through libvorbisfile: a reader that decodes a piece at a time to 16-bit PCM, and
+// the whole sound decoded with it.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -14,8 +15,8 @@ namespace {
 constexpr int kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;  // samples in host order
 
 struct Reader {
-    const std::string* bytes;
-    size_t pos;
+    std::shared_ptr<const std::string> bytes;
+    size_t pos = 0;
 };
 
 size_t read_cb(void* ptr, size_t size, size_t count, void* source) {
@@ -44,69 +45,109 @@ long tell_cb(void* source) {
     return static_cast<long>(static_cast<Reader*>(source)->pos);
 }
 
-}  // namespace
+class OggReader : public PcmReader {
+  public:
+    explicit OggReader(std::shared_ptr<const std::string> bytes) {
+        source_.bytes = std::move(bytes);
+    }
+    ~OggReader() override {
+        if (open_) ov_clear(&file_);
+    }
+    OggReader(const OggReader&) = delete;
+    OggReader& operator=(const OggReader&) = delete;
 
-std::optional<Pcm> decode_ogg(const std::string& bytes, std::string* why) {
-    Reader reader{&bytes, 0};
-    OggVorbis_File file;
-    ov_callbacks callbacks{read_cb, seek_cb, nullptr, tell_cb};
-    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0) return std::nullopt;
-    std::optional<Pcm> result;
-    std::string refusal;
-    const vorbis_info* info = ov_info(&file, -1);
-    // The length the file gives for itself refuses a long sound before decoding it; what is
-    // decoded is counted all the same, as that length may lie.
-    const ogg_int64_t length = ov_pcm_total(&file, -1);
-    if (info && info->channels != 1 && info->channels != 2)
-        refusal = std::to_string(info->channels) + " channels, not 1 or 2";
-    else if (info)
-        refusal = rate_refusal(info->rate);
-    if (info && refusal.empty() && length > 0 &&
-        static_cast<uint64_t>(length) * static_cast<uint64_t>(info->channels) > max_sound_samples)
-        refusal = too_long_words();
-    if (info && refusal.empty()) {
-        Pcm pcm;
-        pcm.rate = static_cast<int>(info->rate);
-        pcm.channels = info->channels;
-        char buffer[16384];
-        bool ok = true;
-        int section = 0;
+    // The refusal of the sound before decoding ("" when accepted); false for no Ogg Vorbis.
+    bool open(std::string* refusal) {
+        ov_callbacks callbacks{read_cb, seek_cb, nullptr, tell_cb};
+        open_ = ov_open_callbacks(&source_, &file_, nullptr, 0, callbacks) == 0;
+        if (!open_) return false;
+        const vorbis_info* info = ov_info(&file_, -1);
+        if (!info) return false;
+        rate_ = info->rate;
+        channels_ = info->channels;
+        // The length the file gives for itself refuses a long sound before decoding it; what is
+        // decoded is counted all the same, as that length may lie.
+        length_ = ov_pcm_total(&file_, -1);
+        if (channels_ != 1 && channels_ != 2)
+            *refusal = std::to_string(channels_) + " channels, not 1 or 2";
+        else
+            *refusal = rate_refusal(rate_);
+        if (refusal->empty() && length_ > 0 &&
+            static_cast<uint64_t>(length_) * static_cast<uint64_t>(channels_) > max_sound_samples)
+            *refusal = too_long_words();
+        return true;
+    }
+
+    int rate() const override { return static_cast<int>(rate_); }
+    int channels() const override { return channels_; }
+    int64_t stated_frames() const override { return length_ > 0 ? length_ : -1; }
+
+    long read(int16_t* out, size_t frames) override {
+        if (failed_) return -1;
+        const size_t bytes = std::min<size_t>(frames * static_cast<size_t>(channels_) * 2, 1 << 20);
         for (;;) {
-            long n = ov_read(&file, buffer, sizeof buffer, kBigEndian, 2, 1, &section);
-            if (n == 0) break;
+            int section = 0;
+            long n = ov_read(&file_, reinterpret_cast<char*>(out), static_cast<int>(bytes),
+                             kBigEndian, 2, 1, &section);
             if (n == OV_HOLE) continue;  // a gap in the data; decoding goes on after it
-            if (n < 0) {
-                ok = false;
-                break;
-            }
             // Every link of a chained file must keep the format of the first.
-            const vorbis_info* now = ov_info(&file, section);
-            if (!now || now->channels != pcm.channels || now->rate != info->rate) {
-                ok = false;
-                break;
+            const vorbis_info* now = n > 0 ? ov_info(&file_, section) : nullptr;
+            if (n < 0 || (n > 0 && (!now || now->channels != channels_ || now->rate != rate_))) {
+                failed_ = true;
+                return -1;
             }
-            const size_t old = pcm.samples.size();
-            const size_t need = old + static_cast<size_t>(n) / 2;
-            if (need > max_sound_samples) {
-                refusal = too_long_words();
-                ok = false;
-                break;
-            }
-            // Grown by doubling as usual, but never beyond the limit.
-            if (need > pcm.samples.capacity())
-                pcm.samples.reserve(
-                    std::min(std::max(need, 2 * pcm.samples.capacity()), max_sound_samples));
-            pcm.samples.resize(need);
-            std::memcpy(pcm.samples.data() + old, buffer, static_cast<size_t>(n / 2) * 2);
-        }
-        if (ok) {
-            pcm.samples.resize(pcm.frames() * static_cast<size_t>(pcm.channels));
-            result = std::move(pcm);
+            return n / (2 * channels_);
         }
     }
-    ov_clear(&file);
+
+  private:
+    Reader source_;
+    OggVorbis_File file_{};
+    bool open_ = false;
+    bool failed_ = false;
+    long rate_ = 0;
+    int channels_ = 0;
+    ogg_int64_t length_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<PcmReader> open_ogg(std::shared_ptr<const std::string> bytes, std::string* why) {
+    auto reader = std::make_unique<OggReader>(std::move(bytes));
+    std::string refusal;
+    const bool ogg = reader->open(&refusal);
     if (why) *why = refusal;
-    return result;
+    if (!ogg || !refusal.empty()) return nullptr;
+    return reader;
+}
+
+std::optional<Pcm> decode_ogg(const std::string& bytes, std::string* why) {
+    // The reader borrows the caller's bytes for the length of this call.
+    std::unique_ptr<PcmReader> reader =
+        open_ogg(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &bytes), why);
+    if (!reader) return std::nullopt;
+    Pcm pcm;
+    pcm.rate = reader->rate();
+    pcm.channels = reader->channels();
+    const size_t width = static_cast<size_t>(pcm.channels);
+    int16_t buffer[8192];
+    for (;;) {
+        long n = reader->read(buffer, sizeof buffer / sizeof buffer[0] / width);
+        if (n == 0) break;
+        if (n < 0) return std::nullopt;
+        const size_t old = pcm.samples.size();
+        const size_t need = old + static_cast<size_t>(n) * width;
+        if (need > max_sound_samples) {
+            if (why) *why = too_long_words();
+            return std::nullopt;
+        }
+        // Grown by doubling as usual, but never beyond the limit.
+        if (need > pcm.samples.capacity())
+            pcm.samples.reserve(
+                std::min(std::max(need, 2 * pcm.samples.capacity()), max_sound_samples));
+        pcm.samples.insert(pcm.samples.end(), buffer, buffer + static_cast<size_t>(n) * width);
+    }
+    return pcm;
 }
 
 }  // namespace kit

@@ -6,10 +6,9 @@
 // Xvfb, old laptops) would pay for every frame several times over through the renderer, so the
 // renderer is used only where OpenGL runs on real hardware. The player can decide with SDL's own
 // SDL_FRAMEBUFFER_ACCELERATION ("0": surface, "1": renderer) or SDL_RENDER_DRIVER (renderer).
+// The choice is made in present_choice_sdl.cpp.
 #include <SDL2/SDL.h>
-#include <strings.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,42 +29,6 @@ SDL_Surface* painted = nullptr;
 FrameRect painted_rect;
 bool repaint = true;
 std::vector<uint32_t> scaled;  // for a surface whose pixel format is not the frame's
-
-bool software_gl(const char* name) {
-    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software"})
-        if (strcasestr(name, word)) return true;
-    return false;
-}
-
-// Asks a hidden window's OpenGL context who draws it; false without OpenGL or on a CPU renderer.
-bool hardware_gl() {
-    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (!probe) return false;
-    bool hardware = false;
-    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
-        using GetString = const unsigned char* (*)(unsigned);
-        auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        const unsigned kRendererName = 0x1F01;  // GL_RENDERER
-        const char* name =
-            get_string ? reinterpret_cast<const char*>(get_string(kRendererName)) : nullptr;
-        hardware = name && !software_gl(name);
-        SDL_GL_DeleteContext(context);
-    }
-    SDL_DestroyWindow(probe);
-    return hardware;
-}
-
-bool asked_for_surface(const char* value) {
-    return std::strcmp(value, "0") == 0 || strcasecmp(value, "false") == 0 ||
-           strcasecmp(value, "software") == 0;
-}
-
-bool prefer_renderer() {
-    if (const char* asked = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION); asked && *asked)
-        return !asked_for_surface(asked);
-    if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked) return true;
-    return hardware_gl();
-}
 
 bool open_surface() {
     // SDL reads this when it first makes a window surface: keep it off the 3D API.

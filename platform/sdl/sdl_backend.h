@@ -24,6 +24,12 @@ const std::string& video_failure();
 void watch_display();
 bool display_lost();
 
+// The present path (present_choice_sdl.cpp). start_gl_probe runs before this process connects to
+// the display and, unless the player's hints decide, starts a child that connects with
+// start_video and asks whether OpenGL runs on real hardware; prefer_renderer takes the choice.
+void start_gl_probe(bool (*start_video)());
+bool prefer_renderer();
+
 // The window's picture (screen_sdl.cpp): the frame goes up before the pacing wait and is shown
 // after it, scaled by a whole factor and centred when the window is larger than the frame.
 bool screen_open(SDL_Window* window, int frame_width, int frame_height);

@@ -26,17 +26,10 @@ bool set(const char* name) {
     return value && *value;
 }
 
-}  // namespace
-
-bool video_ready() {
-    if (state != 0) return state > 0;
-    state = -1;
+// Connects this process to the display; false, with the cause in failure, when none is reached.
+bool start_video() {
     if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && *asked) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            state = 1;
-            watch_display();
-            return true;
-        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         failure = std::string("the video driver \"") + asked + "\" did not start (" +
                   SDL_GetError() + ")";
         return false;
@@ -46,11 +39,7 @@ bool video_ready() {
         const char* driver = SDL_GetVideoDriver(i);
         if (!driver || stand_in(driver)) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            state = 1;
-            watch_display();
-            return true;
-        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         tried += std::string(tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
@@ -59,6 +48,16 @@ bool video_ready() {
                   : "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     if (!tried.empty()) failure += " [" + tried + "]";
     return false;
+}
+
+}  // namespace
+
+bool video_ready() {
+    if (state != 0) return state > 0;
+    start_gl_probe(start_video);  // before this process holds a connection its child would share
+    state = start_video() ? 1 : -1;
+    if (state > 0) watch_display();
+    return state > 0;
 }
 
 const std::string& video_failure() {

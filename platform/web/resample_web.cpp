@@ -50,4 +50,9 @@ std::optional<Pcm> resample(const Pcm& source, int rate, int channels) {
     return out;
 }
 
+// Sounds are converted whole here; only a sound already in the device's format is streamed.
+std::unique_ptr<Converter> open_converter(int, int, int, int) {
+    return nullptr;
+}
+
 }  // namespace kit::backend

@@ -72,6 +72,53 @@ TEST_F(Images, BackBufferCopyStaysOpaque) {
     EXPECT_EQ(image->handle_y, 0);
 }
 
+// Over the whole buffer just cleared, the cross-fade takes the clear colour in its own pass: the
+// same pixels as the clear and both images drawn in turn.
+TEST_F(Images, CrossFadeOverTheWholeClearedBuffer) {
+    const uint32_t ground = 0xFF000018;
+    ImageRef from = create_image(32, 24), to = create_image(32, 24);
+    for (size_t i = 0; i < from->pixels.size(); ++i) {
+        from->pixels[i] = i % 7 ? ground : 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+        to->pixels[i] = i % 5 ? ground : 0xFF000000u | uint32_t(i * 40503u);
+    }
+    to->pixels[100] = 0x80FFFFFFu;  // a see-through pixel
+    for (double t : {0.0, 0.4, 1.0}) {
+        SCOPED_TRACE(t);
+        dot(3, 3, 255, 0, 0);  // gone with the clear
+        set_cls_color(0, 0, 24);
+        cls();
+        set_blend(ALPHABLEND);
+        set_color(255, 255, 255);
+        draw_cross_fade(*from, *to, t, 0, 0);
+        for (size_t i = 0; i < from->pixels.size(); ++i) {
+            uint32_t want = drawref::draw_pixel(ground, from->pixels[i], 255, 255, 255,
+                                                int((1 - t) * 255), ALPHABLEND);
+            want =
+                drawref::draw_pixel(want, to->pixels[i], 255, 255, 255, int(t * 255), ALPHABLEND);
+            ASSERT_EQ(back_buffer()[i], want) << "at " << i;
+        }
+    }
+}
+
+// A copy reaching past any edge of the 32 x 24 buffer: opaque black there, the buffer inside.
+TEST_F(Images, BackBufferCopyPastTheEdgesIsOpaqueBlackThere) {
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) dot(x, y, x, y, 1);
+    for (auto [x, y] : {std::pair{-2, -1}, {30, 22}, {-40, 3}, {33, 0}, {5, 30}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        ImageRef image = image_from_back_buffer(x, y, 4, 3);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const int bx = x + i, by = y + j;
+                const bool inside = bx >= 0 && bx < 32 && by >= 0 && by < 24;
+                EXPECT_EQ(
+                    image->pixels[j * 4 + i],
+                    inside ? 0xFF000001u | uint32_t(bx) << 16 | uint32_t(by) << 8 : 0xFF000000u)
+                    << "at " << i << "," << j;
+            }
+    }
+}
+
 TEST_F(Images, BadSizesGiveEmptyImages) {
     for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {-3, -3}, {1 << 20, 1 << 20}}) {
         ImageRef image = create_image(w, h);
@@ -153,6 +200,61 @@ TEST_F(Images, OpaqueImageOverTheSameColoursBlendsExactly) {
         dot(5, 2, 0, 90, 0);
         SCOPED_TRACE("alpha " + std::to_string(alpha));
         draw_and_check(*stars, ALPHABLEND, 255, 255, 255, alpha);
+    }
+}
+
+// A cross-fade gives the pixels of `from` drawn at 1 - t and then `to` at t, alphas cut to bytes:
+// in one pass for two alike opaque fields in white alpha blending (runs of the background, runs
+// with a star, a run with a see-through pixel), in two otherwise; clipped at the buffer's edge;
+// the alpha set before stays.
+TEST_F(Images, CrossFadeEqualsBothImagesDrawnInTurn) {
+    const uint32_t ground = 0xFF000018;
+    auto field = [&](uint32_t star, int width, int at) {
+        ImageRef image = create_image(width, 3);
+        std::fill(image->pixels.begin(), image->pixels.end(), ground);
+        image->pixels[size_t(at)] = star;
+        image->pixels[size_t(width + 33)] = 0xFF102030u ^ star;
+        return image;
+    };
+    ImageRef from = field(0xFFE6FF40u, 40, 5), to = field(0xFFFFFFFFu, 40, 19);
+    ImageRef see_through = field(0x80FF0000u, 40, 40 + 17), narrow = field(0xFF00FF00u, 20, 2);
+    struct Case {
+        const char* name;
+        const Image* to;
+        int mode, r, g, b;
+    } cases[] = {
+        {"one pass", to.get(), ALPHABLEND, 255, 255, 255},
+        {"a see-through pixel", see_through.get(), ALPHABLEND, 255, 255, 255},
+        {"tinted", to.get(), ALPHABLEND, 255, 200, 255},
+        {"lighten", to.get(), LIGHTBLEND, 255, 255, 255},
+        {"another size", narrow.get(), ALPHABLEND, 255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        for (double t : {0.0, 0.3, 0.5, 0.999, 1.0}) {
+            SCOPED_TRACE(std::string(c.name) + " t " + std::to_string(t));
+            set_cls_color(0, 0, 24);
+            cls();
+            dot(9, 3, 200, 0, 0);  // something already drawn under the fields' background
+            std::vector<uint32_t> before(back_buffer(), back_buffer() + 32 * 24);
+            set_blend(c.mode);
+            set_color(c.r, c.g, c.b);
+            set_alpha(0.6);
+            draw_cross_fade(*from, *c.to, t, -3, 2);
+            EXPECT_EQ(alpha_byte(), 153);
+            const int a = int((1 - t) * 255), b = int(t * 255);
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    uint32_t want = before[y * 32 + x];
+                    const int i = x + 3, j = y - 2;
+                    if (j >= 0 && j < 3 && i < from->width)
+                        want = drawref::draw_pixel(want, from->pixels[j * from->width + i], c.r,
+                                                   c.g, c.b, a, c.mode);
+                    if (j >= 0 && j < 3 && i < c.to->width)
+                        want = drawref::draw_pixel(want, c.to->pixels[j * c.to->width + i], c.r,
+                                                   c.g, c.b, b, c.mode);
+                    ASSERT_EQ(back_buffer_pixel(x, y), want) << "at " << x << "," << y;
+                }
+        }
     }
 }
 

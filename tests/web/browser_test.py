@@ -15,7 +15,8 @@ canvas, starts a game with the keys its title names, and checks what the keys sh
              sound file missing, the kit's message is shown on the page.
 On both: sound plays through Web Audio after the first key, keys the page would scroll with are
 kept from it, and presents keep to 60 frames a second. It prints each game's download size and
-time to the first frame. --screenshots writes docs/web-gridsiege.png and docs/web-glyphraid.png.
+time to the first frame, and the page's memory (the WebAssembly heap, which never shrinks, so its
+size after play is its peak), at most 32 MB. --screenshots writes docs/web-gridsiege.png and docs/web-glyphraid.png.
 Exit status: 0 passed, 1 failed, 77 skipped (no Chromium or python3-websocket).
 """
 
@@ -36,6 +37,7 @@ if browser_check.websocket is None and sys.executable != "/usr/bin/python3" and 
     os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)  # Debian's has websocket
 
 PAGE_SIZE = (1100, 760)  # both games fit at their own size, as on a laptop's screen
+MEMORY_LIMIT_MB = 32  # the WebAssembly heap of either page after play
 
 # Pixels of the canvas inside a rectangle that pass a test on r, g, b: their count and the mean
 # of their x.
@@ -96,6 +98,13 @@ def check_page_keys(s, game, codes):
     for code in codes:
         check(seen.get(code) is True, "%s: %s reached the page (scrolls it): %s" % (game, code, seen))
     check(s.evaluate("window.scrollY") == 0, "%s: the page scrolled" % game)
+
+
+def heap_mb(s, game):
+    """The page's WebAssembly heap in MB, held against the limit."""
+    mb = s.evaluate("Module.HEAP8.length") / (1 << 20)
+    check(mb <= MEMORY_LIMIT_MB, "%s: the page's memory grew to %.0f MB" % (game, mb))
+    return mb
 
 
 def check_sound_and_pace(s, game):
@@ -238,7 +247,7 @@ def gridsiege(s, shots):
     check_page_keys(s, "gridsiege", ["ArrowRight"])
     pace = check_sound_and_pace(s, "gridsiege")
     gridsiege_pad_and_hidden_page(s)
-    return first, pace
+    return first, pace, heap_mb(s, "gridsiege")
 
 
 # --- Glyphraid ----------------------------------------------------------------------------------
@@ -266,6 +275,7 @@ def glyphraid(s, shots):
     check(s.canvas_summary()["hash"] != f0, "glyphraid: the frames do not change in play")
     check_page_keys(s, "glyphraid", ["Space"])
     pace = check_sound_and_pace(s, "glyphraid")
+    memory = heap_mb(s, "glyphraid")
 
     # A better score saved meanwhile (as by another copy) is kept by the save at the end; the
     # test puts one there so the value that must come back is known.
@@ -295,7 +305,7 @@ def glyphraid(s, shots):
     check(s.evaluate("Module.kitExitCode") == 1 and "cannot load its sound file s/1.ogg" in text,
           "glyphraid: a missing sound file ended with code %s and %r" % (
               s.evaluate("Module.kitExitCode"), text))
-    return first, pace
+    return first, pace, memory
 
 
 def main():
@@ -313,10 +323,10 @@ def main():
         for game, run in (("gridsiege", gridsiege), ("glyphraid", glyphraid)):
             started = time.monotonic()
             try:
-                first, pace = run(s, args.screenshots)
-                print("%-9s ok   %4.0f KB download, first frame at %4.0f ms, %.1f frames/s (%.1f s)"
-                      % (game, download_kb(args.site, game), first, pace,
-                         time.monotonic() - started))
+                first, pace, memory = run(s, args.screenshots)
+                print("%-9s ok   %4.0f KB download, first frame at %4.0f ms, %.1f frames/s, "
+                      "%.0f MB of memory (%.1f s)" % (game, download_kb(args.site, game), first,
+                                                      pace, memory, time.monotonic() - started))
             except (Failed, CheckError) as e:
                 failed = True
                 print("%-9s FAIL %s" % (game, e))

@@ -1,6 +1,7 @@
 // Sounds and channels. A sound is decoded in full at load and converted once to the format of
-// the sound device; playing it starts a new channel at full volume and centre pan. Without a
-// usable sound device every operation silently does nothing.
+// the sound device, except a long one (music), which is decoded as it plays; playing it starts a
+// new channel at full volume and centre pan. Without a usable sound device every operation silently
+// does nothing.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,9 @@ struct Pcm {
 struct Sound {
     std::string path;  // as given to load_sound
     Pcm device;        // decoded, then converted to the device's rate and channel count
+    // A long Ogg sound's file, decoded a little ahead of each channel that plays it; device then
+    // holds the format but no samples.
+    std::shared_ptr<const std::string> encoded;
 };
 using SoundRef = std::shared_ptr<Sound>;
 using Channel = uint64_t;  // 0 = no channel; a handle is never reused

@@ -28,6 +28,10 @@ void grab_image(Image& image, int x, int y);
 ImageRef image_from_back_buffer(int x, int y, int width, int height);
 void mid_handle(Image& image);                      // handle at (width / 2, height / 2)
 void draw_image(const Image& image, int x, int y);  // handle at (x, y); tinted, blended
+// from at alpha 1 - t, then to at alpha t, both at (x, y), in one pass where it can: the same
+// pixels as the two draw_image calls with set_alpha (alphas cut to bytes the same way). The alpha
+// set before stays.
+void draw_cross_fade(const Image& from, const Image& to, double t, int x, int y);
 // True when the two images, placed as they would be drawn, cover some screen pixel with
 // pixels of alpha >= 128 in both.
 bool images_collide(const Image& a, int ax, int ay, const Image& b, int bx, int by);
