@@ -281,10 +281,9 @@ cases=(
   "gridsiege, no display, stops|start gridsiege -display|exits stops 'no window could be opened'"
   "glyphraid, no display, stops|start glyphraid -display|exits stops 'no window could be opened'"
   # Last: the display goes away under a game (the X server ends, the player logs out). The ship
-  # stays in its column between two lanes, so the game's 0 points beat the stored -5.
+  # holds its fire (a shot enemy can cost points), so the game's 0 points beat the stored -5.
   "glyphraid started again, with a best score of -5|start glyphraid .HS=-5|size 1008x710 Glyphraid"
   "glyphraid: Enter starts a game|hold Return|score_line"
-  "glyphraid: Space fires|down space|bullets"
   "glyphraid: the X server killed ends it through its normal end|{ kill -KILL \"\$xvfb_pid\"; wait \"\$xvfb_pid\"; } 2>/dev/null|exits 1 'the connection to the display'"
   "glyphraid: ... which saved the new best score|-|highscore_file 4 0"
 )
