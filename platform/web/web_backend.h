@@ -27,9 +27,8 @@ int web_virtual_key(const std::string& code, const std::string& key, unsigned lo
 void web_sound_gesture();
 void web_sound_keep_time();
 
-// Saves (storage_web.cpp): the saved folder is backed by IndexedDB from the start; its contents
-// are written back at sync_saves. False when the browser keeps no IndexedDB.
+// Saves (storage_web.cpp): the saved folder follows the browser's localStorage from the start.
+// False when the page may keep nothing.
 bool web_mount_saves();
-void web_sync_saves();
 
 }  // namespace kit::detail

@@ -11,6 +11,9 @@ canvas, starts a game with the keys its title names, and checks what the keys sh
   Glyphraid  Enter starts; held Space fires volleys of red bullets; Escape ends the program,
              which saves the best score (4 bytes, little-endian) where a reload finds it; with a
              sound file missing, the kit's message is shown on the page.
+Saves: a best that Glyphraid holds but has not saved is in the store after a reload, and after
+its tab is closed; of two Glyphraid tabs the better best stays whichever ends last; Gridsiege
+ending in another tab leaves Glyphraid's file alone.
 On both: sound plays through Web Audio after the first key, keys the page would scroll with are
 kept from it, and presents keep to 60 frames a second. It prints each game's download size and
 time to the first frame. --screenshots writes docs/web-gridsiege.png and docs/web-glyphraid.png.
@@ -226,6 +229,104 @@ def glyphraid(s, shots):
     return first, pace
 
 
+# --- Saves that outlive the page ----------------------------------------------------------------
+# Glyphraid's best as the store holds it (None: nothing stored), and a best put there, as though
+# another tab of the game had saved it.
+STORE_KEY = "kit-kept:glyphraid/.HS"
+STORED_JS = """(() => { const t = localStorage.getItem('%s'); if (t === null) return null;
+  const b = Uint8Array.from(atob(t), c => c.charCodeAt(0));
+  return b.length == 4 ? new DataView(b.buffer).getInt32(0, true) : -1; })()""" % STORE_KEY
+
+
+def stored_best(page):
+    return page.evaluate(STORED_JS)
+
+
+def check_stored(page, value, what):
+    """The store reaches value within 5 s (another tab's write takes a moment to be seen)."""
+    try:
+        page.wait_for(STORED_JS + " === %d" % value, timeout=5)
+    except CheckError:
+        raise Failed("%s: the store holds %s, not %d" % (what, stored_best(page), value))
+
+
+def store_best(page, value):
+    if value is None:
+        page.evaluate("localStorage.removeItem('%s'), true" % STORE_KEY)
+    else:
+        page.evaluate("localStorage.setItem('%s', btoa(String.fromCharCode(...%s))), true" % (
+            STORE_KEY, json.dumps(list(struct.pack("<i", value)))))
+
+
+def wait_title(page, game):
+    page.wait_for("Module.kitStats.frames > 0", timeout=30)
+    check(page.evaluate("Module.kitExitCode") is None, "%s ended at start" % game)
+
+
+def open_holding_best(s, best):
+    """A Glyphraid tab whose game holds best as its highscore while nothing is stored: a best
+    made in play and not saved yet."""
+    store_best(s, best)
+    tab = s.new_tab("glyphraid/")
+    wait_title(tab, "glyphraid")
+    tab.evaluate("Module.FS.unlink('%s'), true" % SAVED)
+    check(stored_best(tab) is None, "glyphraid: the store keeps a file the game removed")
+    return tab
+
+
+def end_with_escape(page, game):
+    page.call("Page.bringToFront")  # keys reach the tab in front
+    if game == "glyphraid":  # its title takes any key to leave it; Escape ends the game after
+        page.press("Enter", hold=0.1)
+        time.sleep(0.3)
+    page.press("Escape", hold=0.1)
+    page.wait_for("Module.kitExitCode !== undefined", timeout=10)
+    check(page.evaluate("Module.kitExitCode") == 0, "%s: Escape ended with code %s" % (
+        game, page.evaluate("Module.kitExitCode")))
+
+
+def kept_scores(s):
+    """The best score survives every way a page goes, in any order of tabs."""
+    s.open("")
+    # A reload or a closed tab, with no Escape: the page's hiding saves it.
+    tab = open_holding_best(s, 4321)
+    tab.reload()
+    wait_title(tab, "glyphraid")
+    check_stored(tab, 4321, "glyphraid reloaded")
+    tab.close_tab()
+    tab = open_holding_best(s, 8765)
+    tab.close_tab()
+    tab = s.new_tab("glyphraid/")
+    check_stored(tab, 8765, "glyphraid's tab closed and another opened")
+    tab.close_tab()
+
+    # Two tabs, the worse holding 1000 and the better 5000: whichever ends last keeps 5000.
+    for worse_first in (True, False):
+        store_best(s, 1000)
+        worse = s.new_tab("glyphraid/")
+        wait_title(worse, "glyphraid")
+        store_best(s, 5000)
+        better = s.new_tab("glyphraid/")
+        wait_title(better, "glyphraid")
+        for tab in (worse, better) if worse_first else (better, worse):
+            end_with_escape(tab, "glyphraid")
+        check_stored(s, 5000, "two glyphraid tabs, the %s ending last" % (
+            "better" if worse_first else "worse"))
+        worse.close_tab()
+        better.close_tab()
+
+    # Gridsiege started before Glyphraid saved and ended after it: Glyphraid's file stays.
+    store_best(s, None)
+    grid = s.new_tab("gridsiege/")
+    wait_title(grid, "gridsiege")
+    raid = open_holding_best(s, 2468)
+    end_with_escape(raid, "glyphraid")
+    end_with_escape(grid, "gridsiege")
+    check_stored(s, 2468, "gridsiege ended after glyphraid saved")
+    raid.close_tab()
+    grid.close_tab()
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("site", nargs="?", default=os.path.join(ROOT, "build-web", "site"))
@@ -249,6 +350,14 @@ def main():
                 failed = True
                 print("%-9s FAIL %s" % (game, e))
                 print("  console:\n    " + "\n    ".join(s.console[-15:]))
+        try:
+            started = time.monotonic()
+            kept_scores(s)
+            print("saves     ok   reload, closed tab, two tabs both ways, Gridsiege beside (%.1f s)"
+                  % (time.monotonic() - started))
+        except (Failed, CheckError) as e:
+            failed = True
+            print("saves     FAIL %s" % e)
     return 1 if failed else 0
 
 
