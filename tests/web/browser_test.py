@@ -15,8 +15,10 @@ Saves: a best that Glyphraid holds but has not saved is in the store after a rel
 its tab is closed; of two Glyphraid tabs the better best stays whichever ends last; Gridsiege
 ending in another tab leaves Glyphraid's file alone.
 On both: sound plays through Web Audio after the first key, keys the page would scroll with are
-kept from it, and presents keep to 60 frames a second. It prints each game's download size and
-time to the first frame. --screenshots writes docs/web-gridsiege.png and docs/web-glyphraid.png.
+kept from it, presents keep to 60 frames a second, and each display refresh shows the next frame
+(at most 1 % dropped or repeated over --display seconds, default 10). Loading Glyphraid at
+4 Mbit/s shows a bar with the bytes loaded. It prints each game's download size and time to the
+first frame. --screenshots writes docs/web-gridsiege.png and docs/web-glyphraid.png.
 Exit status: 0 passed, 1 failed, 77 skipped (no Chromium or python3-websocket).
 """
 
@@ -110,7 +112,31 @@ def check_sound_and_pace(s, game):
     per_second = (frames(s) - f0) / (time.monotonic() - t0)
     # 60 a second when the machine keeps up; a loop that did not wait would give hundreds.
     check(30 <= per_second <= 63, "%s: %.1f frames a second" % (game, per_second))
-    return per_second
+    d = frames_on_display(s, game, DISPLAY_SECONDS)
+    # At 60 Hz each refresh shows the next frame: at most 1 % replaced unseen or shown twice.
+    allowed = max(2, d["frames"] // 100)
+    check(d["dropped"] <= allowed and d["repeats"] <= allowed,
+          "%s: of %d frames in %.0f s, %d dropped and %d refreshes repeated one" % (
+              game, d["frames"], DISPLAY_SECONDS, d["dropped"], d["repeats"]))
+    return "%.1f frames/s, %d dropped, %d repeated in %.0f s" % (
+        per_second, d["dropped"], d["repeats"], DISPLAY_SECONDS)
+
+
+DISPLAY_SECONDS = 10  # how long the frames' way to the screen is watched in each game (--display)
+DISPLAY_JS = "(({frames, shown, dropped, repeats}) => ({frames, shown, dropped, repeats}))" \
+    "(Module.kitStats)"
+
+
+def frames_on_display(s, game, seconds):
+    """Frames presented, and those replaced unseen or shown twice, over seconds of play."""
+    a = s.evaluate(DISPLAY_JS)
+    time.sleep(seconds)
+    b = s.evaluate(DISPLAY_JS)
+    d = {k: b[k] - a[k] for k in a}
+    check(d["frames"] > 0, "%s: no frames in %.0f s" % (game, seconds))
+    # Every present reaches the screen, later or replaced; none is lost on the way.
+    check(d["shown"] + d["dropped"] >= d["frames"] - 3, "%s: frames lost on the way: %s" % (game, d))
+    return d
 
 
 # --- Gridsiege ----------------------------------------------------------------------------------
@@ -229,6 +255,46 @@ def glyphraid(s, shots):
     return first, pace
 
 
+# --- Loading -------------------------------------------------------------------------------------
+LOADING_JS = """(() => {
+  const bar = document.getElementById('loading');
+  if (window.Module && Module.kitStats && Module.kitStats.frames > 0) return 'started';
+  return bar && !bar.hidden ? [bar.value, bar.max, document.getElementById('status').textContent]
+                            : null;
+})()"""
+
+
+def loading_bar(s):
+    """At 4 Mbit/s Glyphraid's data takes seconds to come: a bar shows the bytes loaded."""
+    s.call("Network.enable")
+    s.call("Network.setCacheDisabled", cacheDisabled=True)
+    s.call("Network.emulateNetworkConditions", offline=False, latency=20,
+           downloadThroughput=500000, uploadThroughput=500000)
+    seen = {}
+    try:
+        s.call("Page.navigate", url=s.server.url + "glyphraid/")
+        deadline = time.monotonic() + 30
+        state = None
+        while state != "started" and time.monotonic() < deadline:
+            try:
+                state = s.evaluate(LOADING_JS)
+            except CheckError:  # between the two documents
+                state = None
+            if isinstance(state, list):
+                seen[state[0]] = state
+            time.sleep(0.1)
+    finally:
+        s.call("Network.emulateNetworkConditions", offline=False, latency=0,
+               downloadThroughput=-1, uploadThroughput=-1)
+        s.call("Network.setCacheDisabled", cacheDisabled=False)
+        s.call("Network.disable")
+    part = [v for v in seen.values() if 0 < v[0] < v[1]]
+    check(len(part) >= 2, "glyphraid: no bar with the bytes loaded while loading: %s" %
+          list(seen.values())[:5])
+    check(" of 1.4 MB" in part[-1][2], "glyphraid: the loading line says %r" % part[-1][2])
+    return len(part)
+
+
 # --- Saves that outlive the page ----------------------------------------------------------------
 # Glyphraid's best as the store holds it (None: nothing stored), and a best put there, as though
 # another tab of the game had saved it.
@@ -328,11 +394,15 @@ def kept_scores(s):
 
 
 def main():
+    global DISPLAY_SECONDS
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("site", nargs="?", default=os.path.join(ROOT, "build-web", "site"))
     p.add_argument("--screenshots", action="store_true",
                    help="write docs/web-gridsiege.png and docs/web-glyphraid.png")
+    p.add_argument("--display", type=float, default=DISPLAY_SECONDS, metavar="SECONDS",
+                   help="how long to count dropped and repeated frames in each game")
     args = p.parse_args()
+    DISPLAY_SECONDS = args.display
     why = browser_check.missing_requirements()
     if why:
         print("browser test skipped: " + why, file=sys.stderr)
@@ -343,13 +413,19 @@ def main():
             started = time.monotonic()
             try:
                 first, pace = run(s, args.screenshots)
-                print("%-9s ok   %4.0f KB download, first frame at %4.0f ms, %.1f frames/s (%.1f s)"
+                print("%-9s ok   %4.0f KB download, first frame at %4.0f ms, %s (%.1f s)"
                       % (game, download_kb(args.site, game), first, pace,
                          time.monotonic() - started))
             except (Failed, CheckError) as e:
                 failed = True
                 print("%-9s FAIL %s" % (game, e))
                 print("  console:\n    " + "\n    ".join(s.console[-15:]))
+        try:
+            steps = loading_bar(s)
+            print("loading   ok   a bar with the bytes loaded (%d steps seen at 4 Mbit/s)" % steps)
+        except (Failed, CheckError) as e:
+            failed = True
+            print("loading   FAIL %s" % e)
         try:
             started = time.monotonic()
             kept_scores(s)
