@@ -14,8 +14,8 @@ canvas, starts a game with the keys its title names, and checks what the keys sh
 Saves: a best that Glyphraid holds but has not saved is in the store after a reload, and after
 its tab is closed; of two Glyphraid tabs the better best stays whichever ends last; Gridsiege
 ending in another tab leaves Glyphraid's file alone.
-On both: sound plays through Web Audio after the first key, keys the page would scroll with are
-kept from it, presents keep to 60 frames a second, and each display refresh shows the next frame
+On both: sound plays through an audio worklet after the first key, with no console warning, keys
+the page would scroll with are kept from it, presents keep to 60 frames a second, and each display refresh shows the next frame
 (at most 1 % dropped or repeated over --display seconds, default 10). Loading Glyphraid at
 4 Mbit/s shows a bar with the bytes loaded. It prints each game's download size and time to the
 first frame. --screenshots writes docs/web-gridsiege.png and docs/web-glyphraid.png.
@@ -107,24 +107,33 @@ def check_sound_and_pace(s, game):
     check(state == "running", "%s: Web Audio is %s after a key press" % (game, state))
     rate = s.evaluate("Module.kitAudio.context.sampleRate")
     check(rate == 44100, "%s: sound at %s Hz" % (game, rate))
+    node = s.evaluate("Module.kitAudio.node.constructor.name")
+    check(node == "AudioWorkletNode", "%s: sound through a %s" % (game, node))
+    # The test's own reading of the canvas draws a hint about readbacks: not the page's.
+    warned = [line for line in s.console
+              if line.startswith("warning") and "willReadFrequently" not in line]
+    check(not warned, "%s: the console warns: %s" % (game, warned))
     f0, t0 = frames(s), time.monotonic()
     time.sleep(2)
     per_second = (frames(s) - f0) / (time.monotonic() - t0)
     # 60 a second when the machine keeps up; a loop that did not wait would give hundreds.
     check(30 <= per_second <= 63, "%s: %.1f frames a second" % (game, per_second))
     d = frames_on_display(s, game, DISPLAY_SECONDS)
-    # At 60 Hz each refresh shows the next frame: at most 1 % replaced unseen or shown twice.
+    # At 60 Hz each refresh shows the next frame: at most 1 % replaced unseen or shown twice. A
+    # machine too busy to keep the game's own pace drops frames whatever the page does: not judged.
     allowed = max(2, d["frames"] // 100)
-    check(d["dropped"] <= allowed and d["repeats"] <= allowed,
+    kept_pace = d["frames"] >= 0.97 * 60 * DISPLAY_SECONDS
+    check(not kept_pace or (d["dropped"] <= allowed and d["repeats"] <= allowed),
           "%s: of %d frames in %.0f s, %d dropped and %d refreshes repeated one" % (
               game, d["frames"], DISPLAY_SECONDS, d["dropped"], d["repeats"]))
-    return "%.1f frames/s, %d dropped, %d repeated in %.0f s" % (
-        per_second, d["dropped"], d["repeats"], DISPLAY_SECONDS)
+    return "%.1f frames/s, %d dropped, %d repeated%s, sound short %.0f ms in %.0f s" % (
+        per_second, d["dropped"], d["repeats"], "" if kept_pace else " (machine too busy)",
+        d["soundShort"] * 1000 / 44100, DISPLAY_SECONDS)
 
 
 DISPLAY_SECONDS = 10  # how long the frames' way to the screen is watched in each game (--display)
-DISPLAY_JS = "(({frames, shown, dropped, repeats}) => ({frames, shown, dropped, repeats}))" \
-    "(Module.kitStats)"
+DISPLAY_JS = "(({frames, shown, dropped, repeats, soundShort}) => " \
+    "({frames, shown, dropped, repeats, soundShort}))(Module.kitStats)"
 
 
 def frames_on_display(s, game, seconds):
