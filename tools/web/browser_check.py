@@ -151,13 +151,17 @@ class Server:
 class Page:
     """One page (tab) of the browser, driven over its own DevTools WebSocket."""
 
-    def __init__(self, ws_url, timeout=30.0, target_id=None):
+    def _start_state(self, target_id=None):
         self.console = []  # "level: text" of console calls, log entries and uncaught exceptions
         self.events = []   # other protocol events, (method, params), the latest 1000
         self._id = 0
         self._modifiers = 0
         self.crashed = False
         self.target_id = target_id
+        self.ws = None
+
+    def __init__(self, ws_url, timeout=30.0, target_id=None):
+        self._start_state(target_id)
         self.ws = websocket.create_connection(ws_url, timeout=timeout, suppress_origin=True,
                                               enable_multithread=False)
         for domain in ("Page", "Runtime", "Log", "Inspector"):
@@ -357,12 +361,7 @@ class Browser(Page):
     def __init__(self, width=1280, height=800, timeout=30.0, autoplay_needs_gesture=True, extra_flags=()):
         self.profile = tempfile.mkdtemp(prefix="kit-web-chromium-")
         self.width, self.height = width, height
-        self.console = []  # "level: text" of console calls, log entries and uncaught exceptions
-        self.events = []   # other protocol events, (method, params), the latest 1000
-        self._id = 0
-        self._modifiers = 0
-        self.ws = None
-        self.crashed = False
+        self._start_state()
         flags = [
             "--headless=new", "--no-sandbox",  # root has no sandbox
             "--remote-debugging-port=0",  # Chromium picks a port and names it in DevToolsActivePort
