@@ -55,6 +55,12 @@ void run_exit_functions() {
     }
 }
 
+void run_exit_functions_keeping_them() {
+    // A copy: one that adds or ends nothing still runs from the list at the real end.
+    const std::vector<std::function<void()>> kept = exit_functions;
+    for (auto fn = kept.rbegin(); fn != kept.rend(); ++fn) (*fn)();
+}
+
 void request_end(int exit_code) {
     pending_end = exit_code + 1;
 }

@@ -13,6 +13,9 @@ void reset_keys();      // every state, count and kept key cleared, as at progra
 
 // Exit functions registered with add_exit_function, latest first; each runs once (app.cpp).
 void run_exit_functions();
+// Runs them without ending and keeps them for the end: what they save is saved now, for a
+// platform that may drop the program without a word (a browser discarding a hidden page).
+void run_exit_functions_keeping_them();
 // Ends the program through the normal end when request_end asked for it (app.cpp); called after
 // each present and while waiting for a key.
 void end_if_requested();

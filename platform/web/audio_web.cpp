@@ -1,7 +1,7 @@
-// The sound device: Web Audio at 44100 Hz stereo, its samples pulled from the kit's mixer by a
-// script processor node. Browsers let a page make sound only after a gesture, so the audio
-// context is made at the first key press; until it runs, the mixer is moved on silently with
-// the page's clock, and the sounds stay in time with the picture.
+// The sound device: Web Audio at 44100 Hz stereo, its samples pulled from the kit's mixer by an
+// audio worklet (or a script processor where there are none). Browsers let a page make sound only
+// after a gesture, so the audio context is made at the first key press; until it runs, the mixer is
+// moved on silently with the page's clock, and the sounds stay in time with the picture.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -31,7 +31,9 @@ EM_JS(int, kit_web_audio_available, (), {
 });
 
 // Makes the context and its node, to play now or once the browser allows it: 1 made, 0 refused
-// (silent for good), -1 not yet (a key such as Escape, which does not count as a gesture).
+// (silent for good), -1 not yet (a key such as Escape, which does not count as a gesture). The
+// node is an audio worklet (pages/kit-feed.js) that asks for blocks through its port, or a
+// script processor where the browser has no worklets; the mixer runs when it is connected.
 EM_JS(int, kit_web_audio_start, (int rate, int channels), {
     if (navigator.userActivation && !navigator.userActivation.isActive) return -1;
     const Context = window.AudioContext || window.webkitAudioContext;
@@ -42,28 +44,63 @@ EM_JS(int, kit_web_audio_start, (int rate, int channels), {
         console.warn('no sound: the browser offers no ' + rate + ' Hz audio (' + e.message + ')');
         return 0;
     }
-    const node = context.createScriptProcessor(1024, 0, channels);
-    node.onaudioprocess = (event) => {
-        const out = event.outputBuffer;
-        const frames = out.length;
-        let at;
+    const audio = Module.kitAudio = {context: context, node: null};
+    const stats = Module.kitStats || {};
+    const running = () => _kit_web_sound_running(context.state === 'running' && audio.node ? 1 : 0);
+    // Where the mixer's next frames are in HEAP16, or -1 once the program has ended.
+    const mix = (frames) => {
         try {
-            at = _kit_web_mix(frames) >> 1;
-        } catch (e) {  // the program has ended under the node
-            node.disconnect();
-            return;
+            return _kit_web_mix(frames) >> 1;
+        } catch (e) {
+            if (audio.node) audio.node.disconnect();
+            return -1;
         }
-        for (let c = 0; c < channels; ++c) {
-            const data = out.getChannelData(c);
-            for (let i = 0, k = at + c; i < frames; ++i, k += channels) data[i] = HEAP16[k] / 32768;
-        }
-        if (Module.kitStats) Module.kitStats.soundBlocks++;
     };
-    node.connect(context.destination);
-    context.onstatechange = () => _kit_web_sound_running(context.state === 'running' ? 1 : 0);
-    Module.kitAudio = {context: context, node: node};
+    const connect = (node) => {
+        if (Module.kitAudio !== audio) return;  // closed meanwhile
+        audio.node = node;
+        node.connect(context.destination);
+        running();
+    };
+    const scriptProcessor = () => {
+        const node = context.createScriptProcessor(1024, 0, channels);
+        node.onaudioprocess = (event) => {
+            const out = event.outputBuffer;
+            const frames = out.length;
+            const at = mix(frames);
+            if (at < 0) return;
+            for (let c = 0; c < channels; ++c) {
+                const data = out.getChannelData(c);
+                for (let i = 0, k = at + c; i < frames; ++i, k += channels) data[i] = HEAP16[k] / 32768;
+            }
+            stats.soundBlocks++;
+        };
+        connect(node);
+    };
+    const worklet = () => {
+        const node = new AudioWorkletNode(context, 'kit-feed',
+                                          {numberOfInputs: 0, outputChannelCount: [channels]});
+        node.port.onmessage = (event) => {
+            const asked = event.data;
+            if (asked.short) stats.soundShort = (stats.soundShort || 0) + asked.short;
+            if (!asked.need) return;
+            const at = mix(asked.need);
+            if (at < 0) return;
+            const block = new Float32Array(asked.need * channels);
+            for (let i = 0; i < block.length; ++i) block[i] = HEAP16[at + i] / 32768;
+            node.port.postMessage(block, [block.buffer]);
+            stats.soundBlocks++;
+        };
+        connect(node);
+    };
+    context.onstatechange = running;
+    if (context.audioWorklet && window.AudioWorkletNode) {
+        context.audioWorklet.addModule(new URL('../kit-feed.js', document.baseURI).href)
+            .then(worklet, scriptProcessor);
+    } else {
+        scriptProcessor();
+    }
     if (context.state !== 'running') context.resume().catch(() => {});
-    _kit_web_sound_running(context.state === 'running' ? 1 : 0);
     return 1;
 });
 
@@ -81,7 +118,7 @@ EM_JS(void, kit_web_audio_suspend, (int suspend), {
 EM_JS(void, kit_web_audio_close, (), {
     const audio = Module.kitAudio;
     if (!audio) return;
-    audio.node.disconnect();
+    if (audio.node) audio.node.disconnect();
     audio.context.onstatechange = null;
     audio.context.close().catch(() => {});
     Module.kitAudio = null;

@@ -1,11 +1,13 @@
-// The program in a page: its name, and its end: the kept files are written back, and the page
-// shows that the game has ended, with the way to start it again.
+// The program in a page: its name, and its end: the page shows that the game has ended, with the
+// way to start it again. A page that is hidden may be discarded without another word (phones do),
+// so what the exit functions save is saved each time it is hidden; leaving it ends the program.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "backend.h"
+#include "core/internal.h"
 #include "web/web_backend.h"
 
 namespace kit::backend {
@@ -21,6 +23,16 @@ EM_JS(void, kit_web_page_message, (const char* text), {
 EM_JS(void, kit_web_page_ended, (int code), {
     if (Module.kitEnded) Module.kitEnded(code);
 });
+
+EM_JS(void, kit_web_listen_for_leaving, (), {
+    const call = (fn) => {
+        if (Module.kitExitCode === undefined) fn();  // not once the program has ended
+    };
+    document.addEventListener('visibilitychange', () => {
+        if (document.visibilityState === 'hidden') call(_kit_web_page_hidden);
+    });
+    window.addEventListener('pagehide', () => call(_kit_web_page_leaving));
+});
 // clang-format on
 
 }  // namespace
@@ -32,8 +44,11 @@ std::string program_name() {
     return name ? name : "";
 }
 
-// A page is closed by the browser, not by signals: the kept files are written when it ends.
-void catch_end_requests() {}
+// The page's own ends in place of signals. They come while the program sleeps in a wait, so the
+// saves are made at once; the end itself follows at the next present, if the page lives on.
+void catch_end_requests() {
+    kit_web_listen_for_leaving();
+}
 
 void show_message(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());  // the browser's console
@@ -41,11 +56,19 @@ void show_message(const std::string& text) {
 }
 
 void exit_program(int code) {
-    // The exit functions have saved what they keep: it reaches IndexedDB before the page says
-    // the game has ended, so a reload finds it.
-    detail::web_sync_saves();
     kit_web_page_ended(code);
     std::exit(code);
 }
 
 }  // namespace kit::backend
+
+// Both run in the middle of the program's sleep, which is safe only because nothing they reach
+// sleeps in turn (a save's fsync returns at once: the saved folder is kept in memory).
+extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_page_hidden() {
+    kit::detail::run_exit_functions_keeping_them();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_page_leaving() {
+    kit_web_page_hidden();
+    kit::detail::request_end(0);
+}

@@ -3,7 +3,7 @@
 # the desktop finds with pkg-config. The games' own CMakeLists.txt make their programs as for the
 # desktop (the kit target is the web backend here, and their data files are packed into the
 # page); make_web_site puts each in site/GAME/ with its page:
-#   site/index.html, site/kit-web.css, site/kit-web.js
+#   site/index.html, site/kit-web.css, site/kit-web.js, site/kit-feed.js (the sound's worklet)
 #   site/GAME/index.html, GAME.js, GAME.wasm, GAME.data
 include_guard(GLOBAL)
 
@@ -46,7 +46,7 @@ function(make_web_site)
                           RUNTIME_OUTPUT_DIRECTORY ${KIT_WEB_SITE}/${GAME})
     configure_file(${KIT_WEB_PAGES}/game.html.in ${KIT_WEB_SITE}/${GAME}/index.html @ONLY)
   endforeach()
-  foreach(file index.html kit-web.css kit-web.js)
+  foreach(file index.html kit-web.css kit-web.js kit-feed.js)
     configure_file(${KIT_WEB_PAGES}/${file} ${KIT_WEB_SITE}/${file} COPYONLY)
   endforeach()
 endfunction()

@@ -31,9 +31,8 @@ void web_sound_gesture();
 void web_sound_keep_time();
 void web_sound_pause(bool paused);  // while the page is hidden: no sound, and the mixer waits
 
-// Saves (storage_web.cpp): the saved folder is backed by IndexedDB from the start; its contents
-// are written back at sync_saves. False when the browser keeps no IndexedDB.
+// Saves (storage_web.cpp): the saved folder follows the browser's localStorage from the start.
+// False when the page may keep nothing.
 bool web_mount_saves();
-void web_sync_saves();
 
 }  // namespace kit::detail

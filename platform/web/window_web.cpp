@@ -27,17 +27,16 @@ EM_JS(int, kit_web_open_canvas, (int w, int h), {
     if (!context) return 2;
     canvas.width = w;
     canvas.height = h;
-    Module.kitCanvas = {context: context, image: context.createImageData(w, h)};
+    Module.kitCanvas = {context: context};
     if (Module.kitLayout) Module.kitLayout();
     return 0;
 });
 
-// One upload: the whole frame, from the wasm memory into the canvas.
+// The whole frame, from the wasm memory to the page, which shows it at the display's next
+// refresh (kit-web.js).
 EM_JS(void, kit_web_show_frame, (const uint8_t* pixels, int w, int h), {
-    const c = Module.kitCanvas;
-    if (!c) return;
-    c.image.data.set(HEAPU8.subarray(pixels, pixels + w * h * 4));
-    c.context.putImageData(c.image, 0, 0);
+    if (!Module.kitCanvas || !Module.kitPresent) return;
+    Module.kitPresent(HEAPU8.subarray(pixels, pixels + w * h * 4), w, h);
     const stats = Module.kitStats;
     if (stats && stats.frames++ === 0) stats.firstFrameMs = performance.now();
 });
@@ -113,9 +112,8 @@ void set_window_title(const std::string& title) {
 void set_window_icon(const uint32_t* /*pixels*/, int /*size*/) {}  // the page has its own
 
 void present_frame(const uint32_t* pixels, int w, int h) {
-    // The browser paints what the canvas was given at its next turn, which the wait gives it:
-    // the frame shows within the slot. Every present sleeps, even a late one, or the page would
-    // neither paint nor hand over its events.
+    // The page shows the frame at the display's next refresh, in a turn the wait gives it. Every
+    // present sleeps, even a late one, or the page would neither paint nor hand over its events.
     if (pixels && w == width && h == height) {
         convert_frame(pixels, size_t(w) * size_t(h));
         kit_web_show_frame(reinterpret_cast<const uint8_t*>(rgba.data()), w, h);

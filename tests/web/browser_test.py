@@ -13,10 +13,16 @@ canvas, starts a game with the keys its title names, and checks what the keys sh
   Glyphraid  Enter starts; held Space fires volleys of red bullets; Escape ends the program,
              which saves the best score (4 bytes, little-endian) where a reload finds it; with a
              sound file missing, the kit's message is shown on the page.
-On both: sound plays through Web Audio after the first key, keys the page would scroll with are
-kept from it, and presents keep to 60 frames a second. It prints each game's download size and
-time to the first frame, and the page's memory (the WebAssembly heap, which never shrinks, so its
-size after play is its peak), at most 32 MB. --screenshots writes docs/web-gridsiege.png and docs/web-glyphraid.png.
+Saves: a best that Glyphraid holds but has not saved is in the store after a reload, and after
+its tab is closed; of two Glyphraid tabs the better best stays whichever ends last; Gridsiege
+ending in another tab leaves Glyphraid's file alone.
+On both: sound plays through an audio worklet after the first key, with no console warning, keys
+the page would scroll with are kept from it, presents keep to 60 frames a second, and each display refresh shows the next frame
+(at most 1 % dropped or repeated over --display seconds, default 10). Loading Glyphraid at
+4 Mbit/s shows a bar with the bytes loaded. It prints each game's download size, time to the
+first frame and the page's memory (the WebAssembly heap, which never shrinks, so its size after
+play is its peak), at most 32 MB. --screenshots writes docs/web-gridsiege.png and
+docs/web-glyphraid.png.
 Exit status: 0 passed, 1 failed, 77 skipped (no Chromium or python3-websocket).
 """
 
@@ -113,12 +119,45 @@ def check_sound_and_pace(s, game):
     check(state == "running", "%s: Web Audio is %s after a key press" % (game, state))
     rate = s.evaluate("Module.kitAudio.context.sampleRate")
     check(rate == 44100, "%s: sound at %s Hz" % (game, rate))
+    node = s.evaluate("Module.kitAudio.node.constructor.name")
+    check(node == "AudioWorkletNode", "%s: sound through a %s" % (game, node))
+    # The test's own reading of the canvas draws a hint about readbacks: not the page's.
+    warned = [line for line in s.console
+              if line.startswith("warning") and "willReadFrequently" not in line]
+    check(not warned, "%s: the console warns: %s" % (game, warned))
     f0, t0 = frames(s), time.monotonic()
     time.sleep(2)
     per_second = (frames(s) - f0) / (time.monotonic() - t0)
     # 60 a second when the machine keeps up; a loop that did not wait would give hundreds.
     check(30 <= per_second <= 63, "%s: %.1f frames a second" % (game, per_second))
-    return per_second
+    d = frames_on_display(s, game, DISPLAY_SECONDS)
+    # At 60 Hz each refresh shows the next frame: at most 1 % replaced unseen or shown twice. A
+    # machine too busy to keep the game's own pace drops frames whatever the page does: not judged.
+    allowed = max(2, d["frames"] // 100)
+    kept_pace = d["frames"] >= 0.97 * 60 * DISPLAY_SECONDS
+    check(not kept_pace or (d["dropped"] <= allowed and d["repeats"] <= allowed),
+          "%s: of %d frames in %.0f s, %d dropped and %d refreshes repeated one" % (
+              game, d["frames"], DISPLAY_SECONDS, d["dropped"], d["repeats"]))
+    return "%.1f frames/s, %d dropped, %d repeated%s, sound short %.0f ms in %.0f s" % (
+        per_second, d["dropped"], d["repeats"], "" if kept_pace else " (machine too busy)",
+        d["soundShort"] * 1000 / 44100, DISPLAY_SECONDS)
+
+
+DISPLAY_SECONDS = 10  # how long the frames' way to the screen is watched in each game (--display)
+DISPLAY_JS = "(({frames, shown, dropped, repeats, soundShort}) => " \
+    "({frames, shown, dropped, repeats, soundShort}))(Module.kitStats)"
+
+
+def frames_on_display(s, game, seconds):
+    """Frames presented, and those replaced unseen or shown twice, over seconds of play."""
+    a = s.evaluate(DISPLAY_JS)
+    time.sleep(seconds)
+    b = s.evaluate(DISPLAY_JS)
+    d = {k: b[k] - a[k] for k in a}
+    check(d["frames"] > 0, "%s: no frames in %.0f s" % (game, seconds))
+    # Every present reaches the screen, later or replaced; none is lost on the way.
+    check(d["shown"] + d["dropped"] >= d["frames"] - 3, "%s: frames lost on the way: %s" % (game, d))
+    return d
 
 
 # --- Gridsiege ----------------------------------------------------------------------------------
@@ -308,12 +347,154 @@ def glyphraid(s, shots):
     return first, pace, memory
 
 
+# --- Loading -------------------------------------------------------------------------------------
+LOADING_JS = """(() => {
+  const bar = document.getElementById('loading');
+  if (window.Module && Module.kitStats && Module.kitStats.frames > 0) return 'started';
+  return bar && !bar.hidden ? [bar.value, bar.max, document.getElementById('status').textContent]
+                            : null;
+})()"""
+
+
+def loading_bar(s):
+    """At 4 Mbit/s Glyphraid's data takes seconds to come: a bar shows the bytes loaded."""
+    s.call("Network.enable")
+    s.call("Network.setCacheDisabled", cacheDisabled=True)
+    s.call("Network.emulateNetworkConditions", offline=False, latency=20,
+           downloadThroughput=500000, uploadThroughput=500000)
+    seen = {}
+    try:
+        s.call("Page.navigate", url=s.server.url + "glyphraid/")
+        deadline = time.monotonic() + 30
+        state = None
+        while state != "started" and time.monotonic() < deadline:
+            try:
+                state = s.evaluate(LOADING_JS)
+            except CheckError:  # between the two documents
+                state = None
+            if isinstance(state, list):
+                seen[state[0]] = state
+            time.sleep(0.1)
+    finally:
+        s.call("Network.emulateNetworkConditions", offline=False, latency=0,
+               downloadThroughput=-1, uploadThroughput=-1)
+        s.call("Network.setCacheDisabled", cacheDisabled=False)
+        s.call("Network.disable")
+    part = [v for v in seen.values() if 0 < v[0] < v[1]]
+    check(len(part) >= 2, "glyphraid: no bar with the bytes loaded while loading: %s" %
+          list(seen.values())[:5])
+    check(" of 1.4 MB" in part[-1][2], "glyphraid: the loading line says %r" % part[-1][2])
+    return len(part)
+
+
+# --- Saves that outlive the page ----------------------------------------------------------------
+# Glyphraid's best as the store holds it (None: nothing stored), and a best put there, as though
+# another tab of the game had saved it.
+STORE_KEY = "kit-kept:glyphraid/.HS"
+STORED_JS = """(() => { const t = localStorage.getItem('%s'); if (t === null) return null;
+  const b = Uint8Array.from(atob(t), c => c.charCodeAt(0));
+  return b.length == 4 ? new DataView(b.buffer).getInt32(0, true) : -1; })()""" % STORE_KEY
+
+
+def stored_best(page):
+    return page.evaluate(STORED_JS)
+
+
+def check_stored(page, value, what):
+    """The store reaches value within 5 s (another tab's write takes a moment to be seen)."""
+    try:
+        page.wait_for(STORED_JS + " === %d" % value, timeout=5)
+    except CheckError:
+        raise Failed("%s: the store holds %s, not %d" % (what, stored_best(page), value))
+
+
+def store_best(page, value):
+    if value is None:
+        page.evaluate("localStorage.removeItem('%s'), true" % STORE_KEY)
+    else:
+        page.evaluate("localStorage.setItem('%s', btoa(String.fromCharCode(...%s))), true" % (
+            STORE_KEY, json.dumps(list(struct.pack("<i", value)))))
+
+
+def wait_title(page, game):
+    page.wait_for("Module.kitStats.frames > 0", timeout=30)
+    check(page.evaluate("Module.kitExitCode") is None, "%s ended at start" % game)
+
+
+def open_holding_best(s, best):
+    """A Glyphraid tab whose game holds best as its highscore while nothing is stored: a best
+    made in play and not saved yet."""
+    store_best(s, best)
+    tab = s.new_tab("glyphraid/")
+    wait_title(tab, "glyphraid")
+    tab.evaluate("Module.FS.unlink('%s'), true" % SAVED)
+    check(stored_best(tab) is None, "glyphraid: the store keeps a file the game removed")
+    return tab
+
+
+def end_with_escape(page, game):
+    page.call("Page.bringToFront")  # keys reach the tab in front
+    if game == "glyphraid":  # its title takes any key to leave it; Escape ends the game after
+        page.press("Enter", hold=0.1)
+        time.sleep(0.3)
+    page.press("Escape", hold=0.1)
+    page.wait_for("Module.kitExitCode !== undefined", timeout=10)
+    check(page.evaluate("Module.kitExitCode") == 0, "%s: Escape ended with code %s" % (
+        game, page.evaluate("Module.kitExitCode")))
+
+
+def kept_scores(s):
+    """The best score survives every way a page goes, in any order of tabs."""
+    s.open("")
+    # A reload or a closed tab, with no Escape: the page's hiding saves it.
+    tab = open_holding_best(s, 4321)
+    tab.reload()
+    wait_title(tab, "glyphraid")
+    check_stored(tab, 4321, "glyphraid reloaded")
+    tab.close_tab()
+    tab = open_holding_best(s, 8765)
+    tab.close_tab()
+    tab = s.new_tab("glyphraid/")
+    check_stored(tab, 8765, "glyphraid's tab closed and another opened")
+    tab.close_tab()
+
+    # Two tabs, the worse holding 1000 and the better 5000: whichever ends last keeps 5000.
+    for worse_first in (True, False):
+        store_best(s, 1000)
+        worse = s.new_tab("glyphraid/")
+        wait_title(worse, "glyphraid")
+        store_best(s, 5000)
+        better = s.new_tab("glyphraid/")
+        wait_title(better, "glyphraid")
+        for tab in (worse, better) if worse_first else (better, worse):
+            end_with_escape(tab, "glyphraid")
+        check_stored(s, 5000, "two glyphraid tabs, the %s ending last" % (
+            "better" if worse_first else "worse"))
+        worse.close_tab()
+        better.close_tab()
+
+    # Gridsiege started before Glyphraid saved and ended after it: Glyphraid's file stays.
+    store_best(s, None)
+    grid = s.new_tab("gridsiege/")
+    wait_title(grid, "gridsiege")
+    raid = open_holding_best(s, 2468)
+    end_with_escape(raid, "glyphraid")
+    end_with_escape(grid, "gridsiege")
+    check_stored(s, 2468, "gridsiege ended after glyphraid saved")
+    raid.close_tab()
+    grid.close_tab()
+
+
 def main():
+    global DISPLAY_SECONDS
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("site", nargs="?", default=os.path.join(ROOT, "build-web", "site"))
     p.add_argument("--screenshots", action="store_true",
                    help="write docs/web-gridsiege.png and docs/web-glyphraid.png")
+    p.add_argument("--display", type=float, default=DISPLAY_SECONDS, metavar="SECONDS",
+                   help="how long to count dropped and repeated frames in each game")
     args = p.parse_args()
+    DISPLAY_SECONDS = args.display
     why = browser_check.missing_requirements()
     if why:
         print("browser test skipped: " + why, file=sys.stderr)
@@ -324,13 +505,27 @@ def main():
             started = time.monotonic()
             try:
                 first, pace, memory = run(s, args.screenshots)
-                print("%-9s ok   %4.0f KB download, first frame at %4.0f ms, %.1f frames/s, "
-                      "%.0f MB of memory (%.1f s)" % (game, download_kb(args.site, game), first,
-                                                      pace, memory, time.monotonic() - started))
+                print("%-9s ok   %4.0f KB download, first frame at %4.0f ms, %s, %.0f MB of "
+                      "memory (%.1f s)" % (game, download_kb(args.site, game), first, pace,
+                                           memory, time.monotonic() - started))
             except (Failed, CheckError) as e:
                 failed = True
                 print("%-9s FAIL %s" % (game, e))
                 print("  console:\n    " + "\n    ".join(s.console[-15:]))
+        try:
+            steps = loading_bar(s)
+            print("loading   ok   a bar with the bytes loaded (%d steps seen at 4 Mbit/s)" % steps)
+        except (Failed, CheckError) as e:
+            failed = True
+            print("loading   FAIL %s" % e)
+        try:
+            started = time.monotonic()
+            kept_scores(s)
+            print("saves     ok   reload, closed tab, two tabs both ways, Gridsiege beside (%.1f s)"
+                  % (time.monotonic() - started))
+        except (Failed, CheckError) as e:
+            failed = True
+            print("saves     FAIL %s" % e)
     return 1 if failed else 0
 
 

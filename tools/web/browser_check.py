@@ -148,91 +148,27 @@ class Server:
         self.proc = None
 
 
-class Browser:
-    """Chromium headless with a fresh profile; one page, driven over its DevTools WebSocket."""
+class Page:
+    """One page (tab) of the browser, driven over its own DevTools WebSocket."""
 
-    def __init__(self, width=1280, height=800, timeout=30.0, autoplay_needs_gesture=True, extra_flags=()):
-        self.profile = tempfile.mkdtemp(prefix="kit-web-chromium-")
-        self.width, self.height = width, height
+    def _start_state(self, target_id=None):
         self.console = []  # "level: text" of console calls, log entries and uncaught exceptions
         self.events = []   # other protocol events, (method, params), the latest 1000
         self._id = 0
         self._modifiers = 0
-        self.ws = None
         self.crashed = False
-        flags = [
-            "--headless=new", "--no-sandbox",  # root has no sandbox
-            "--remote-debugging-port=0",  # Chromium picks a port and names it in DevToolsActivePort
-            "--remote-allow-origins=*",
-            "--user-data-dir=" + self.profile,
-            "--window-size=%d,%d" % (width, height),
-            "--disable-gpu", "--disable-quic", "--no-first-run", "--no-default-browser-check",
-            # No network but loopback here: keep Chromium from reaching out at all.
-            "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            "--disable-default-apps", "--disable-extensions", "--metrics-recording-only",
-            "--disable-features=Translate,MediaRouter,OptimizationHints",
-            # Timers and frames of a page nobody looks at are not to be slowed down.
-            "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-            "--disable-backgrounding-occluded-windows",
-            "--password-store=basic", "--use-mock-keychain",
-        ]
-        if not autoplay_needs_gesture:
-            flags.append("--autoplay-policy=no-user-gesture-required")
-        flags += list(extra_flags)
-        self.log_path = os.path.join(self.profile, "chromium.log")
-        self._log = open(self.log_path, "wb")
-        self.proc = subprocess.Popen([CHROMIUM] + flags + ["about:blank"], stdout=self._log,
-                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                     start_new_session=True)
-        try:
-            self._connect(timeout)
-        except BaseException:
-            self.close()
-            raise
+        self.target_id = target_id
+        self.ws = None
 
-    def _connect(self, timeout):
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
-        deadline = time.monotonic() + timeout
-        port = None
-        while time.monotonic() < deadline:
-            if self.proc.poll() is not None:
-                raise CheckError("chromium exited (%d): %s" % (self.proc.returncode, self.log_tail()))
-            try:
-                with open(port_file) as f:
-                    port = int(f.readline().strip())
-                break
-            except (OSError, ValueError):
-                time.sleep(0.05)
-        if port is None:
-            raise CheckError("chromium opened no DevTools port: " + self.log_tail())
-        self.devtools = "http://127.0.0.1:%d" % port
-        page = None
-        while time.monotonic() < deadline and page is None:
-            with urllib.request.urlopen(self.devtools + "/json/list", timeout=5) as r:
-                targets = json.load(r)
-            page = next((t for t in targets if t.get("type") == "page"), None)
-            if page is None:
-                time.sleep(0.05)
-        if page is None:
-            raise CheckError("chromium has no page target")
-        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=timeout,
-                                              suppress_origin=True, enable_multithread=False)
+    def __init__(self, ws_url, timeout=30.0, target_id=None):
+        self._start_state(target_id)
+        self.ws = websocket.create_connection(ws_url, timeout=timeout, suppress_origin=True,
+                                              enable_multithread=False)
         for domain in ("Page", "Runtime", "Log", "Inspector"):
             self.call(domain + ".enable")
         # Headless windows are never focused by themselves: without this, focus and blur events and
         # document.hasFocus() do not behave as in a window the player looks at.
         self.call("Emulation.setFocusEmulationEnabled", enabled=True)
-        # --window-size leaves the page less than the window (the headless window keeps room for its
-        # frame); the page's own size is set here so that screenshots are exactly width x height.
-        self.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
-                  deviceScaleFactor=1, mobile=False)
-
-    def log_tail(self, n=2000):
-        try:
-            with open(self.log_path, "rb") as f:
-                return f.read().decode(errors="replace")[-n:]
-        except OSError:
-            return ""
 
     # --- protocol ---------------------------------------------------------------------------------
     def _event(self, msg):
@@ -398,6 +334,114 @@ class Browser:
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
+    def close_tab(self):
+        """Closes this page as the player closes a tab: it is hidden, then unloaded. Returns when
+        it is gone (its connection closes), or after 10 s."""
+        self.call("Page.close")
+        deadline = time.monotonic() + 10
+        try:
+            while time.monotonic() < deadline:
+                self.ws.settimeout(0.5)
+                try:
+                    self.ws.recv()
+                except websocket.WebSocketTimeoutException:
+                    continue
+        except Exception:  # noqa: BLE001 - the connection closed with the page
+            pass
+        try:
+            self.ws.close()
+        except Exception:  # noqa: BLE001 - closing anyway
+            pass
+        self.ws = None
+
+
+class Browser(Page):
+    """Chromium headless with a fresh profile; one page, driven over its DevTools WebSocket."""
+
+    def __init__(self, width=1280, height=800, timeout=30.0, autoplay_needs_gesture=True, extra_flags=()):
+        self.profile = tempfile.mkdtemp(prefix="kit-web-chromium-")
+        self.width, self.height = width, height
+        self._start_state()
+        flags = [
+            "--headless=new", "--no-sandbox",  # root has no sandbox
+            "--remote-debugging-port=0",  # Chromium picks a port and names it in DevToolsActivePort
+            "--remote-allow-origins=*",
+            "--user-data-dir=" + self.profile,
+            "--window-size=%d,%d" % (width, height),
+            "--disable-gpu", "--disable-quic", "--no-first-run", "--no-default-browser-check",
+            # No network but loopback here: keep Chromium from reaching out at all.
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--disable-default-apps", "--disable-extensions", "--metrics-recording-only",
+            "--disable-features=Translate,MediaRouter,OptimizationHints",
+            # Timers and frames of a page nobody looks at are not to be slowed down.
+            "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+            "--disable-backgrounding-occluded-windows",
+            "--password-store=basic", "--use-mock-keychain",
+        ]
+        if not autoplay_needs_gesture:
+            flags.append("--autoplay-policy=no-user-gesture-required")
+        flags += list(extra_flags)
+        self.log_path = os.path.join(self.profile, "chromium.log")
+        self._log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen([CHROMIUM] + flags + ["about:blank"], stdout=self._log,
+                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                     start_new_session=True)
+        try:
+            self._connect(timeout)
+        except BaseException:
+            self.close()
+            raise
+
+    def _connect(self, timeout):
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.monotonic() + timeout
+        port = None
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise CheckError("chromium exited (%d): %s" % (self.proc.returncode, self.log_tail()))
+            try:
+                with open(port_file) as f:
+                    port = int(f.readline().strip())
+                break
+            except (OSError, ValueError):
+                time.sleep(0.05)
+        if port is None:
+            raise CheckError("chromium opened no DevTools port: " + self.log_tail())
+        self.devtools = "http://127.0.0.1:%d" % port
+        page = None
+        while time.monotonic() < deadline and page is None:
+            with urllib.request.urlopen(self.devtools + "/json/list", timeout=5) as r:
+                targets = json.load(r)
+            page = next((t for t in targets if t.get("type") == "page"), None)
+            if page is None:
+                time.sleep(0.05)
+        if page is None:
+            raise CheckError("chromium has no page target")
+        Page.__init__(self, page["webSocketDebuggerUrl"], timeout, page["id"])
+        # --window-size leaves the page less than the window (the headless window keeps room for its
+        # frame); the page's own size is set here so that screenshots are exactly width x height.
+        self.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
+                  deviceScaleFactor=1, mobile=False)
+
+    def new_tab(self, url, timeout=30.0):
+        """Opens url in a new tab of this browser, which shares its profile (and storage), and
+        waits for its load event; returns the tab's Page."""
+        req = urllib.request.Request(self.devtools + "/json/new?about:blank", method="PUT")
+        with urllib.request.urlopen(req, timeout=5) as r:
+            target = json.load(r)
+        tab = Page(target["webSocketDebuggerUrl"], timeout, target["id"])
+        tab.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
+                 deviceScaleFactor=1, mobile=False)
+        tab.open(url, timeout)
+        return tab
+
+    def log_tail(self, n=2000):
+        try:
+            with open(self.log_path, "rb") as f:
+                return f.read().decode(errors="replace")[-n:]
+        except OSError:
+            return ""
+
     def close(self):
         if self.ws is not None:
             try:
@@ -434,6 +478,9 @@ class Session(Browser):
 
     def open(self, path="", timeout=30.0):
         super().open(self.server.url + path.lstrip("/"), timeout)
+
+    def new_tab(self, path="", timeout=30.0):
+        return super().new_tab(self.server.url + path.lstrip("/"), timeout)
 
     def close(self):
         try:

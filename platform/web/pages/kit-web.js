@@ -1,7 +1,8 @@
 // The page side of the kit's web backend, shared by the games' pages: the Module object the
 // program's script starts from, the canvas's size on the page, and the loading, message and
-// ended states. The backend (platform/web/*.cpp) calls kitLayout, kitMessage and kitEnded, and
-// counts frames and sound blocks played in kitStats.
+// ended states, and the frames' way to the screen. The backend (platform/web/*.cpp) calls
+// kitLayout, kitPresent, kitMessage and kitEnded, and counts frames and sound blocks played in
+// kitStats.
 'use strict';
 (() => {
   const stage = document.querySelector('.stage');
@@ -10,9 +11,27 @@
   const ended = document.getElementById('ended');
   let started = false;  // the program runs: its files have arrived and its start has begun
 
+  const loading = document.getElementById('loading');
+
   function showStatus(text) {
     status.textContent = text;
     status.parentElement.hidden = !text;
+    loading.hidden = true;
+  }
+
+  // The download's "... (loaded/total)", in bytes, as a bar and a count.
+  function showLoading(text) {
+    const parts = /^(.*?)\s*\((\d+)\/(\d+)\)$/.exec(text);
+    if (!parts || !(+parts[3] > 0)) {
+      showStatus(text.trim());
+      return;
+    }
+    const loaded = +parts[2], total = +parts[3];
+    const mb = (bytes) => (bytes / 1048576).toFixed(1);
+    showStatus(parts[1].replace(/\.\.\.$/, '…') + ' ' + mb(loaded) + ' of ' + mb(total) + ' MB');
+    loading.max = total;
+    loading.value = loaded;
+    loading.hidden = false;
   }
 
   // The largest whole factor, in the screen's own pixels, at which the frame fits the stage;
@@ -27,6 +46,44 @@
     canvas.style.width = (w * factor / ratio) + 'px';
     canvas.style.height = (h * factor / ratio) + 'px';
     canvas.style.imageRendering = fit >= 1 ? 'pixelated' : 'auto';
+  }
+
+  // Frames reach the screen at the display's pace: each present is queued and each animation
+  // frame puts the oldest waiting one on the canvas. Two may wait, so a present that lands a little
+  // early against the display's refresh is shown one refresh later instead of being replaced
+  // unseen; a third replaces the oldest (counted as dropped). Refreshes with nothing new while
+  // frames come are counted as repeats.
+  const display = {waiting: [], spare: [], running: false};
+
+  function paint() {
+    const stats = Module.kitStats;
+    const frame = display.waiting.shift();
+    if (frame) {
+      Module.kitCanvas.context.putImageData(frame, 0, 0);
+      display.spare.push(frame);
+      stats.shown++;
+    } else if (stats.frames > 0 && Module.kitExitCode === undefined) {
+      stats.repeats++;
+    }
+    if (Module.kitExitCode === undefined || display.waiting.length) requestAnimationFrame(paint);
+    else display.running = false;
+  }
+
+  function present(pixels, w, h) {
+    const c = Module.kitCanvas;
+    if (!c) return;
+    let frame = display.spare.pop();
+    if (!frame || frame.width !== w || frame.height !== h) frame = c.context.createImageData(w, h);
+    frame.data.set(pixels);
+    display.waiting.push(frame);
+    if (display.waiting.length > 2) {
+      display.spare.push(display.waiting.shift());
+      Module.kitStats.dropped++;
+    }
+    if (!display.running) {
+      display.running = true;
+      requestAnimationFrame(paint);
+    }
   }
 
   function showEnded(text, message) {
@@ -44,12 +101,14 @@
   // Anything the page was told before (a test's hooks) is kept.
   const Module = window.Module = Object.assign(window.Module || {}, {
     canvas: canvas,
-    kitStats: {frames: 0, firstFrameMs: null, soundBlocks: 0},
+    kitStats: {frames: 0, firstFrameMs: null, soundBlocks: 0, soundShort: 0, shown: 0, dropped: 0,
+               repeats: 0},
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    setStatus: (text) => showStatus(text.replace(/\(\d+\/\d+\)$/, '').trim()),
+    setStatus: showLoading,
     preRun: [].concat(window.Module && window.Module.preRun || [], () => { started = true; }),
     kitLayout: layout,
+    kitPresent: present,
     kitMessage: (text) => { Module.kitLastMessage = text; },
     kitEnded: (code) => {
       Module.kitExitCode = code;

@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""Both games' web pages in Firefox ESR, headless, driven over WebDriver BiDi.
+
+    tests/web/firefox_test.py [SITE]
+
+For each game: the title frame comes, and Escape ends the program (Glyphraid after Enter leaves
+its title) with exit code 0 and no uncaught exception, the end's own included; Glyphraid's end
+leaves its best score in the store. Exit status: 0 passed, 1 failed, 77 skipped (no firefox-esr
+or python3-websocket).
+"""
+
+import os
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "web"))
+import bidi_check  # noqa: E402
+from browser_check import CheckError  # noqa: E402
+
+if bidi_check.websocket is None and sys.executable != "/usr/bin/python3" and os.path.exists(
+        "/usr/bin/python3"):
+    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)  # Debian's has websocket
+
+
+def play(f, game):
+    f.open(game + "/")
+    f.wait_for("Module.kitStats.frames > 0 || Module.kitExitCode !== undefined")
+    if f.evaluate("Module.kitExitCode") is not None:
+        raise CheckError("ended at start: " + str(f.evaluate("Module.kitLastMessage")))
+    if game == "glyphraid":
+        f.press("Enter")
+        time.sleep(0.5)
+    f.press("Escape")
+    code = f.wait_for("Module.kitExitCode !== undefined && [Module.kitExitCode]", timeout=10)[0]
+    time.sleep(0.5)  # an exception thrown by the end comes after it
+    f.evaluate("1")  # collects the log's entries meanwhile
+    if code != 0:
+        raise CheckError("Escape ended with code %s" % code)
+    if f.errors:
+        raise CheckError("uncaught: %s" % f.errors)
+    if game == "glyphraid" and f.evaluate("localStorage.getItem('kit-kept:glyphraid/.HS')") is None:
+        raise CheckError("nothing stored at the end")
+
+
+def main():
+    site = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web", "site")
+    why = bidi_check.missing_requirements()
+    if why:
+        print("firefox test skipped: " + why, file=sys.stderr)
+        return 77
+    failed = False
+    with bidi_check.FirefoxSession(site) as f:
+        for game in ("gridsiege", "glyphraid"):
+            try:
+                play(f, game)
+                print("%-9s ok   in Firefox ESR: the title, then Escape ends cleanly" % game)
+            except CheckError as e:
+                failed = True
+                print("%-9s FAIL in Firefox ESR: %s" % (game, e))
+                print("  console:\n    " + "\n    ".join(f.console[-10:]))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
