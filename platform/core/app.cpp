@@ -20,6 +20,7 @@ std::vector<std::function<void()>> exit_functions;
 // The exit code of an end asked for from outside, plus one; 0 while none is pending. A signal
 // handler writes it, so it is a plain sig_atomic_t.
 volatile std::sig_atomic_t pending_end = 0;
+bool channels_held = false;  // while the exit functions run with the game going on after
 
 }  // namespace
 
@@ -56,9 +57,17 @@ void run_exit_functions() {
 }
 
 void run_exit_functions_keeping_them() {
-    // A copy: one that adds or ends nothing still runs from the list at the real end.
+    // A copy: one that adds or ends nothing still runs from the list at the real end. They run
+    // for what they save and the game goes on, so what they do to channels (Glyphraid stops its
+    // music) is left undone.
     const std::vector<std::function<void()>> kept = exit_functions;
+    channels_held = true;
     for (auto fn = kept.rbegin(); fn != kept.rend(); ++fn) (*fn)();
+    channels_held = false;
+}
+
+bool channel_calls_held() {
+    return channels_held;
 }
 
 void request_end(int exit_code) {

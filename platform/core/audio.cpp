@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "backend.h"
+#include "core/internal.h"
 #include "core/mixer.h"
 #include "core/sound_stream.h"
 #include "kit/decode.h"
@@ -103,7 +104,7 @@ bool ends_with_ogg(const std::string& path) {
 template <class F>
 bool with_mixer(F&& change) {
     detail::AudioOutput& out = detail::audio_output();
-    if (!out.open) return false;
+    if (!out.open || detail::channel_calls_held()) return false;
     backend::lock_sound(true);
     change(out.mixer);
     backend::lock_sound(false);

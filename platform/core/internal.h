@@ -16,6 +16,7 @@ void run_exit_functions();
 // Runs them without ending and keeps them for the end: what they save is saved now, for a
 // platform that may drop the program without a word (a browser discarding a hidden page).
 void run_exit_functions_keeping_them();
+bool channel_calls_held();  // true while they run so: channel calls change nothing (audio.cpp)
 // Ends the program through the normal end when request_end asked for it (app.cpp); called after
 // each present and while waiting for a key.
 void end_if_requested();

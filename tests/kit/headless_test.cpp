@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/internal.h"
 #include "kit/app.h"
+#include "kit/audio.h"
 #include "kit/clock.h"
 #include "kit/draw.h"
 #include "kit/keys.h"
@@ -169,6 +171,29 @@ TEST_F(Headless, EndProgramRunsExitFunctionsLatestFirst) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.frames, 1);
     EXPECT_EQ(order, (std::vector<std::string>{"second", "first"}));
+}
+
+// A page that is hidden saves what the exit functions keep, and the game goes on: its sounds
+// play on, and the exit functions run once more at the real end.
+int saving_while_hidden_game() {
+    auto music = std::make_shared<Sound>();
+    music->device = {44100, 2, std::vector<int16_t>(44100 * 2, 1000)};
+    Channel channel = play_sound(music);
+    add_exit_function([channel] {
+        stop_channel(channel);
+        order.push_back("saved");
+    });
+    open_graphics(8, 8);
+    detail::run_exit_functions_keeping_them();
+    order.push_back(channel_playing(channel) ? "still playing" : "stopped");
+    present();
+    end_program();
+}
+
+TEST_F(Headless, ExitFunctionsRunForTheirSavesLeaveTheGameAsItWas) {
+    hl::RunResult result = hl::run(saving_while_hidden_game);
+    EXPECT_TRUE(result.ended);
+    EXPECT_EQ(order, (std::vector<std::string>{"saved", "still playing", "saved"}));
 }
 
 int failing_game() {
