@@ -41,7 +41,7 @@ EM_JS(void, kit_web_show_frame, (const uint8_t* pixels, int w, int h), {
     if (stats && stats.frames++ === 0) stats.firstFrameMs = performance.now();
 });
 
-EM_JS(int, kit_web_page_hidden, (), {
+EM_JS(int, kit_web_document_hidden, (), {
     return document.hidden ? 1 : 0;
 });
 
@@ -63,9 +63,9 @@ void convert_frame(const uint32_t* pixels, size_t count) {
 // A hidden page (another tab, a minimised browser) holds the game here, inside present(): no
 // frames, the sound paused. It goes on with the keys cleared and a fresh frame schedule.
 void wait_while_hidden() {
-    if (!kit_web_page_hidden()) return;
+    if (!kit_web_document_hidden()) return;
     detail::web_sound_pause(true);
-    while (kit_web_page_hidden() && !detail::end_requested()) detail::web_sleep(100);
+    while (kit_web_document_hidden() && !detail::end_requested()) detail::web_sleep(100);
     detail::web_sound_pause(false);
     detail::keys_focus_changed();
     pacer.start(int64_t(detail::web_now() * 1000));
