@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "backend.h"
+#include "core/file_error.h"
 
 namespace kit {
 
 namespace {
 
-void set_error(FileError* why, FileError::Kind kind, std::string words) {
-    if (why) *why = {kind, std::move(words)};
-}
-
-// The system's words for an error, starting in lower case to follow a colon in a message.
-std::string error_words(int error) {
-    std::string words = std::strerror(error);
-    if (!words.empty())
-        words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
-    return words;
-}
+using detail::error_words;
+using detail::set_error;
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "core/file_error.h"
 #include "kit/kept_files.h"
 #include "kit/stream.h"
 
@@ -27,17 +28,8 @@ namespace kit {
 
 namespace {
 
-void set_error(FileError* why, FileError::Kind kind, std::string words) {
-    if (why) *why = {kind, std::move(words)};
-}
-
-// The system's words for an error, starting in lower case to follow a colon in a message.
-std::string error_words(int error) {
-    std::string words = std::strerror(error);
-    if (!words.empty())
-        words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
-    return words;
-}
+using detail::error_words;
+using detail::set_error;
 
 bool write_all(int fd, const std::string& bytes) {
     size_t done = 0;
