@@ -58,6 +58,9 @@ class SdlEvents : public ::testing::Test {
         detail::start_sound(true);
         open_graphics(64, 32);  // ends the program with a message when it cannot
     }
+    // The sound device's thread mixes until the device closes: closed before the mixer goes
+    // with the program's static objects.
+    static void TearDownTestSuite() { detail::stop_sound(); }
     void SetUp() override {
         pump();
         detail::reset_keys();
