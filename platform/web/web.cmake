@@ -3,8 +3,11 @@
 # the desktop finds with pkg-config. The games' own CMakeLists.txt make their programs as for the
 # desktop (the kit target is the web backend here, and their data files are packed into the
 # page); make_web_site puts each in site/GAME/ with its page:
-#   site/index.html, site/kit-web.css, site/kit-web.js, site/kit-feed.js (the sound's worklet)
+#   site/index.html, site/kit-web.css, site/kit-web.js, site/kit-feed.js (the sound's worklet),
+#   site/kit-offline.js (registers a game's service worker)
 #   site/GAME/index.html, GAME.js, GAME.wasm, GAME.data
+#   site/GAME/manifest.webmanifest, icon-32.png, icon-192.png, icon-512.png (installing the game)
+#   site/GAME/sw.js (the service worker that lets a visited game start with no network)
 include_guard(GLOBAL)
 
 set(KIT_WEB_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH
@@ -36,18 +39,67 @@ add_compile_options(-msimd128)
 set(KIT_WEB_PAGES ${CMAKE_CURRENT_LIST_DIR}/pages)
 set(KIT_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 
-# Each game's program as a page, and the site's index.
+# The games' version, from the latest entry of packaging/changelog: the first part of the name of
+# each service worker's cache.
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog KIT_WEB_VERSION LIMIT_COUNT 1)
+if(NOT KIT_WEB_VERSION MATCHES "^[a-z0-9.+-]+ \\(([0-9][A-Za-z0-9.+~]*)-")
+  message(FATAL_ERROR "packaging/changelog: no version in its first line: ${KIT_WEB_VERSION}")
+endif()
+set(KIT_WEB_VERSION ${CMAKE_MATCH_1})
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/packaging/changelog)
+
+# Each game's program as a page with its manifest, icons and service worker, and the site's index.
 function(make_web_site)
+  if(NOT KIT_MAKE_ICONS)
+    message(FATAL_ERROR "the pages' icons need KIT_MAKE_ICONS, a make_icons built for this machine "
+                        "(tools/web/build-web.sh builds one)")
+  endif()
+  include(${CMAKE_SOURCE_DIR}/tools/icons/icons.cmake)
+  set(shared kit-web.css kit-web.js kit-feed.js kit-offline.js)
+  foreach(file index.html ${shared})
+    configure_file(${KIT_WEB_PAGES}/${file} ${KIT_WEB_SITE}/${file} COPYONLY)
+  endforeach()
+  list(TRANSFORM shared PREPEND ${KIT_WEB_SITE}/ OUTPUT_VARIABLE shared_paths)
+  list(TRANSFORM shared PREPEND ../)
+  set(icon_sizes 32 192 512)  # the tab's icon, and the two a browser installs the game with
   foreach(game_title gridsiege:Gridsiege glyphraid:Glyphraid)
     string(REPLACE ":" ";" parts ${game_title})
     list(GET parts 0 GAME)
     list(GET parts 1 GAME_TITLE)
-    set_target_properties(${GAME} PROPERTIES SUFFIX ".js"
-                          RUNTIME_OUTPUT_DIRECTORY ${KIT_WEB_SITE}/${GAME})
-    configure_file(${KIT_WEB_PAGES}/game.html.in ${KIT_WEB_SITE}/${GAME}/index.html @ONLY)
-  endforeach()
-  foreach(file index.html kit-web.css kit-web.js kit-feed.js)
-    configure_file(${KIT_WEB_PAGES}/${file} ${KIT_WEB_SITE}/${file} COPYONLY)
+    set(dir ${KIT_WEB_SITE}/${GAME})
+    set_target_properties(${GAME} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${dir})
+    configure_file(${KIT_WEB_PAGES}/game.html.in ${dir}/index.html @ONLY)
+    configure_file(${KIT_WEB_PAGES}/manifest.webmanifest.in ${dir}/manifest.webmanifest @ONLY)
+
+    # The icons, rendered from the game's art (its data files, on which the program depends too).
+    set(rendered ${CMAKE_BINARY_DIR}/icons/${GAME})
+    set(icons)
+    set(copies)
+    foreach(size ${icon_sizes})
+      list(APPEND icons icon-${size}.png)
+      list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy
+           ${rendered}/${size}x${size}/apps/${GAME}.png ${dir}/icon-${size}.png)
+    endforeach()
+    get_target_property(data_files ${GAME} LINK_DEPENDS)
+    list(TRANSFORM icons PREPEND ${dir}/ OUTPUT_VARIABLE icon_paths)
+    add_custom_command(OUTPUT ${icon_paths}
+      COMMAND make_icons ${GAME} ${CMAKE_SOURCE_DIR}/${GAME}/data ${rendered} ${GAME}
+      ${copies}
+      DEPENDS make_icons ${data_files}
+      COMMENT "Rendering the ${GAME} page's icons" VERBATIM)
+
+    # Everything the game's page loads, cached by its service worker; any change makes a new cache.
+    set(files ./ ${GAME}.js ${GAME}.wasm ${GAME}.data manifest.webmanifest ${icons} ${shared})
+    list(JOIN files "," files)
+    add_custom_command(OUTPUT ${dir}/sw.js
+      COMMAND ${CMAKE_COMMAND} -DGAME=${GAME} -DGAME_TITLE=${GAME_TITLE} -DSITE=${KIT_WEB_SITE}
+              -DVERSION=${KIT_WEB_VERSION} -DFILES=${files} -DTEMPLATE=${KIT_WEB_PAGES}/sw.js.in
+              -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/service_worker.cmake
+      DEPENDS ${GAME} ${icon_paths} ${dir}/index.html ${dir}/manifest.webmanifest ${shared_paths}
+              ${KIT_WEB_PAGES}/sw.js.in ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/service_worker.cmake
+      COMMENT "Writing the ${GAME} page's service worker" VERBATIM)
+    add_custom_target(${GAME}_offline ALL DEPENDS ${dir}/sw.js)
   endforeach()
 endfunction()
 

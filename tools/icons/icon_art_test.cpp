@@ -197,7 +197,7 @@ TEST(MakeIcon, ShippedArtShowsOnEveryIconSize) {
     for (const char* game : {"glyphraid", "gridsiege"}) {
         auto [art, style] = icons::game_icon(game, std::string(SOURCE_DIR "/") + game + "/data");
         ASSERT_FALSE(art.cells.empty()) << game;
-        for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        for (int size : {16, 24, 32, 48, 64, 128, 192, 256, 512}) {
             SCOPED_TRACE(std::string(game) + " " + std::to_string(size));
             icons::Picture icon = icons::make_icon(art, size, style);
             icons::Picture tile = icons::make_icon({}, size, style);

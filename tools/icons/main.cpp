@@ -1,6 +1,6 @@
 // make_icons GAME DATA_DIR OUT_DIR NAME: writes OUT_DIR/NxN/apps/NAME.png at the hicolor sizes
-// 16, 24, 32, 48, 64, 128 and 256 for GAME (gridsiege or glyphraid), rendered from the art in
-// its data folder DATA_DIR.
+// 16, 24, 32, 48, 64, 128, 192, 256 and 512 for GAME (gridsiege or glyphraid), rendered from the
+// art in its data folder DATA_DIR (192 and 512 are the sizes a browser installs a web app with).
 // make_icons --source GAME DATA_DIR FILE: writes the 64 x 64 icon as a C++ source file that
 // defines the kit's kit_app_icon, the window icon of the program it is compiled into.
 #include <cstdio>
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_icons: no art for %s in %s\n", game.c_str(), data.c_str());
         return 1;
     }
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (int size : {16, 24, 32, 48, 64, 128, 192, 256, 512}) {
         std::string side = std::to_string(size);
         std::string folder = out + "/" + side + "x" + side + "/apps";
         std::error_code error;

@@ -110,15 +110,16 @@ def free_port():
 
 
 class Server:
-    """`python3 -m http.server` for one folder, on 127.0.0.1 and a free port."""
+    """`python3 -m http.server` for one folder, on 127.0.0.1 and a free port (or the given one:
+    a server started again at the same address, for the same origin)."""
 
-    def __init__(self, root, timeout=10.0):
+    def __init__(self, root, timeout=10.0, port=None):
         self.root = os.path.abspath(root)
         if not os.path.isdir(self.root):
             raise CheckError("no folder %s" % self.root)
         last = ""
         for _ in range(5):  # the port may be taken between choosing and binding it
-            self.port = free_port()
+            self.port = port or free_port()
             self.log = tempfile.TemporaryFile()
             self.proc = subprocess.Popen(
                 [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory", self.root,

@@ -18,13 +18,18 @@ jobs="${JOBS:-$(nproc)}"
 . "$here/env.sh"
 "$here/build-vorbis.sh" "$build/deps"
 
+# The pages' icons are rendered by make_icons, which has to run here: built for this machine.
+# shellcheck source=tools/lib/host-tools.sh
+. "$here/../lib/host-tools.sh"
+JOBS="$jobs" host_make_icons "$build/host"
+
 # shellcheck source=tools/lib/generator.sh
 . "$here/../lib/generator.sh"
 generator_for "$build"
-emcmake cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=ON \
-  -DKIT_WEB_DEPS="$build/deps" >/dev/null 2>&1 ||
-  emcmake cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=ON \
-    -DKIT_WEB_DEPS="$build/deps"
+options=(-DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=ON -DKIT_WEB_DEPS="$build/deps"
+  -DKIT_MAKE_ICONS="$make_icons")
+emcmake cmake -S "$root" -B "$build" "${generator[@]}" "${options[@]}" >/dev/null 2>&1 ||
+  emcmake cmake -S "$root" -B "$build" "${generator[@]}" "${options[@]}"
 cmake --build "$build" -j "$jobs"
 
 # What a player downloads for each game (the page, script and style sheet add a few kilobytes).
