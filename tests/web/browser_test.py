@@ -357,9 +357,11 @@ LOADING_JS = """(() => {
 
 
 def loading_bar(s):
-    """At 4 Mbit/s Glyphraid's data takes seconds to come: a bar shows the bytes loaded."""
+    """At 4 Mbit/s Glyphraid's data takes seconds to come: a bar shows the bytes loaded. (A
+    first visit: past the service worker, which has the files from the visit before.)"""
     s.call("Network.enable")
     s.call("Network.setCacheDisabled", cacheDisabled=True)
+    s.call("Network.setBypassServiceWorker", bypass=True)
     s.call("Network.emulateNetworkConditions", offline=False, latency=20,
            downloadThroughput=500000, uploadThroughput=500000)
     seen = {}
@@ -379,6 +381,7 @@ def loading_bar(s):
         s.call("Network.emulateNetworkConditions", offline=False, latency=0,
                downloadThroughput=-1, uploadThroughput=-1)
         s.call("Network.setCacheDisabled", cacheDisabled=False)
+        s.call("Network.setBypassServiceWorker", bypass=False)
         s.call("Network.disable")
     part = [v for v in seen.values() if 0 < v[0] < v[1]]
     check(len(part) >= 2, "glyphraid: no bar with the bytes loaded while loading: %s" %
