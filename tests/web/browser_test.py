@@ -446,20 +446,34 @@ def end_with_escape(page, game):
         game, page.evaluate("Module.kitExitCode")))
 
 
+# The time of the last change another tab made to the store, as the page s sees it.
+STORE_QUIET_JS = ("window.kitStoreChanged = performance.now(), addEventListener('storage', () => "
+                  "{ kitStoreChanged = performance.now(); }), true")
+
+
+def close(s, tab):
+    """Closes a tab and waits until the store has seen no change for a second since: a closed
+    tab's last save can land after it is gone, over what the test puts there next."""
+    tab.close_tab()
+    closed = s.evaluate("performance.now()")
+    s.wait_for("performance.now() - Math.max(kitStoreChanged, %f) > 1000" % closed, timeout=10)
+
+
 def kept_scores(s):
     """The best score survives every way a page goes, in any order of tabs."""
     s.open("")
+    s.evaluate(STORE_QUIET_JS)
     # A reload or a closed tab, with no Escape: the page's hiding saves it.
     tab = open_holding_best(s, 4321)
     tab.reload()
     wait_title(tab, "glyphraid")
     check_stored(tab, 4321, "glyphraid reloaded")
-    tab.close_tab()
+    close(s, tab)
     tab = open_holding_best(s, 8765)
-    tab.close_tab()
+    close(s, tab)
     tab = s.new_tab("glyphraid/")
     check_stored(tab, 8765, "glyphraid's tab closed and another opened")
-    tab.close_tab()
+    close(s, tab)
 
     # Two tabs, the worse holding 1000 and the better 5000: whichever ends last keeps 5000.
     for worse_first in (True, False):
@@ -473,8 +487,8 @@ def kept_scores(s):
             end_with_escape(tab, "glyphraid")
         check_stored(s, 5000, "two glyphraid tabs, the %s ending last" % (
             "better" if worse_first else "worse"))
-        worse.close_tab()
-        better.close_tab()
+        close(s, worse)
+        close(s, better)
 
     # Gridsiege started before Glyphraid saved and ended after it: Glyphraid's file stays.
     store_best(s, None)
@@ -484,8 +498,8 @@ def kept_scores(s):
     end_with_escape(raid, "glyphraid")
     end_with_escape(grid, "gridsiege")
     check_stored(s, 2468, "gridsiege ended after glyphraid saved")
-    raid.close_tab()
-    grid.close_tab()
+    close(s, raid)
+    close(s, grid)
 
 
 def main():
