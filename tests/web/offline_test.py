@@ -7,7 +7,8 @@ SITE is the folder tools/web/build-web.sh fills (default build-web/site); a copy
 so that a new build can be put in its place. For each game:
   installable  once its service worker controls the page, Chromium reports no installability
                errors and reads the manifest (name, standalone, the 192 and 512 px icons);
-  offline      with the server stopped, a reload shows the title frame;
+  offline      with the server stopped, a reload shows the title frame, and a key starts the
+               sound through its worklet;
   update       a new build served (another version in its worker) replaces the game's cache,
                leaving the other game's alone, and the next reload is the new build, offline too.
 Exit status: 0 passed, 1 failed, 77 skipped (no Chromium or python3-websocket).
@@ -63,35 +64,43 @@ def title(s, game):
     """Waits for the title frame; returns the time to it (page ms)."""
     browser_test.wait_title(s, game)
     summary = s.canvas_summary()
-    check(summary and summary["colours"] >= 8, "%s: no title frame: %s" % (game, summary))
+    check(summary and summary["colours"] >= 8, "no title frame: %s" % summary)
     return s.evaluate("Module.kitStats.firstFrameMs")
 
 
-def installable(s, game, version):
+def installable(s, site, game, version):
     s.open(game + "/")
     title(s, game)
     s.wait_for("navigator.serviceWorker.controller !== null", timeout=30)
-    check(game + "-" + version in caches(s), "%s: no cache %s-%s: %s" % (
-        game, game, version, caches(s)))
+    check(game + "-" + version in caches(s), "no cache %s-%s: %s" % (game, version, caches(s)))
     errors = s.call("Page.getInstallabilityErrors")["installabilityErrors"]
-    check(not errors, "%s: installability errors: %s" % (game, errors))
+    check(not errors, "installability errors: %s" % errors)
     manifest = s.call("Page.getAppManifest")
-    check(not manifest.get("errors"), "%s: the manifest's errors: %s" % (game, manifest["errors"]))
+    check(not manifest.get("errors"), "the manifest's errors: %s" % manifest["errors"])
     parsed = manifest.get("manifest") or {}
     sizes = sorted(icon["sizes"] for icon in parsed.get("icons", []))
     # Each game its own app: its id (its start address unless given) is under its own folder.
     check(parsed.get("name") == game.capitalize() and
           parsed.get("display") in ("standalone", "kStandalone") and
           parsed.get("id", "").endswith("/%s/" % game) and sizes == ["192x192", "512x512"],
-          "%s: the manifest as read: %s" % (game, parsed))
+          "the manifest as read: %s" % parsed)
+    folder = os.path.join(site, game)
+    icons = sorted(f for f in os.listdir(folder) if f.startswith("icon-"))
+    kb = sum(os.path.getsize(os.path.join(folder, f)) for f in icons) / 1024
+    return "no installability errors, cache %s-%s, %s: %.0f KB" % (
+        game, version, ", ".join(icons), kb)
 
 
 def offline(s, game, new_build):
     s.open(game + "/")
     first = title(s, game)
-    check(is_new_build(s) == new_build, "%s offline: the %s build's page" % (
-        game, "older" if new_build else "new"))
-    return first
+    check(is_new_build(s) == new_build, "the %s build's page" % ("older" if new_build else "new"))
+    # The sound's worklet is loaded at the first key: from the cache too.
+    s.press("Enter", hold=0.1)
+    s.wait_for("Module.kitStats.soundBlocks > 4", timeout=10)
+    node = s.evaluate("Module.kitAudio.node.constructor.name")
+    check(node == "AudioWorkletNode", "sound through a %s" % node)
+    return "title at %.0f ms and sound with the server stopped" % first
 
 
 def update(s, game, version):
@@ -150,26 +159,17 @@ def run(s, served, versions):
         if running:
             s.server = browser_check.Server(served, port=s.server.port)
 
-    def sizes(game):
-        folder = os.path.join(served, game)
-        icons = sorted(f for f in os.listdir(folder) if f.startswith("icon-"))
-        kb = sum(os.path.getsize(os.path.join(folder, f)) for f in icons) / 1024
-        return "no installability errors, cache %s-%s, %s: %.0f KB" % (
-            game, versions[game], ", ".join(icons), kb)
-
-    passed = stage("installable", lambda game: (installable(s, game, versions[game]), sizes(game))[1])
+    passed = stage("installable", lambda game: installable(s, served, game, versions[game]))
     if not passed:
         return 1
     restart(False)
-    passed &= stage("offline", lambda game: "title at %.0f ms with the server stopped" % offline(
-        s, game, False))
+    passed &= stage("offline", lambda game: offline(s, game, False))
     for game in GAMES:
         serve_new_build(served, game)
     restart(True)
     passed &= stage("update", lambda game: update(s, game, versions[game]))
     restart(False)
-    passed &= stage("offline new", lambda game: "title at %.0f ms with the server stopped" % offline(
-        s, game, True))
+    passed &= stage("offline new", lambda game: offline(s, game, True))
     return 0 if passed else 1
 
 
