@@ -32,7 +32,7 @@ uint32_t clear_colour = 0;
 void settle_clear() {
     if (!clear_pending) return;
     clear_pending = false;
-    std::fill(buffer.begin(), buffer.end(), clear_colour);
+    detail::fill_pixels(buffer.data(), buffer.size(), clear_colour);
 }
 
 int clamp_byte(int v) {
