@@ -2,6 +2,7 @@
 // the vector forms use round(x / 255) = (x + 128) * 257 >> 16 on 16-bit lanes.
 #include "core/blend_rows.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "core/pixel.h"
@@ -125,8 +126,7 @@ void cross_fade_row(uint32_t* dst, const uint32_t* from, const uint32_t* to, int
     const uint16_t sb = uint16_t(b), inv_b = uint16_t(255 - b);
     for (int i = 0; i < count; i += CHUNK) {
         int n = count - i < CHUNK ? count - i : CHUNK;
-        if (ground)
-            fill_pixels(dst + i, size_t(n), *ground);  // a chunk at a time, while it is in cache
+        if (ground) std::fill_n(dst + i, n, *ground);  // a chunk at a time, while it is in cache
         if (all_opaque(from + i, n) && all_opaque(to + i, n)) {
             if (same_pixels(dst + i, from + i, n) && same_pixels(dst + i, to + i, n)) continue;
             uint8_t* d = reinterpret_cast<uint8_t*>(dst + i);
