@@ -134,10 +134,14 @@ void cross_fade_row(uint32_t* dst, const uint32_t* from, const uint32_t* to, int
     const bool opaque_ground = ground && (*ground >> 24) == 255;
     for (int i = 0; i < count; i += CHUNK) {
         int n = count - i < CHUNK ? count - i : CHUNK;
-        if (ground) std::fill_n(dst + i, n, *ground);  // a chunk at a time, while it is in cache
         // Opaque ground under both images' pixels of the same colour stays as it is, as below,
-        // found in one test instead of four: most of a star field is its background.
-        if (opaque_ground && both_all(from + i, to + i, n, *ground)) continue;
+        // found in one test instead of four: most of a star field is its background. Pixels that
+        // already hold it are not written again.
+        if (opaque_ground && both_all(from + i, to + i, n, *ground)) {
+            if (!both_all(dst + i, dst + i, n, *ground)) std::fill_n(dst + i, n, *ground);
+            continue;
+        }
+        if (ground) std::fill_n(dst + i, n, *ground);  // a chunk at a time, while it is in cache
         if (all_opaque(from + i, n) && all_opaque(to + i, n)) {
             if (same_pixels(dst + i, from + i, n) && same_pixels(dst + i, to + i, n)) continue;
             uint8_t* d = reinterpret_cast<uint8_t*>(dst + i);
