@@ -90,6 +90,13 @@ inline bool same_pixels(const uint32_t* a, const uint32_t* b, int count) {
     return differ == 0;
 }
 
+// True when every pixel of both runs is colour.
+inline bool both_all(const uint32_t* a, const uint32_t* b, int count, uint32_t colour) {
+    uint32_t differ = 0;
+    for (int k = 0; k < count; ++k) differ |= (a[k] ^ colour) | (b[k] ^ colour);
+    return differ == 0;
+}
+
 }  // namespace
 
 // Cloned for wider vector units, chosen once when the program loads; x86-64 only, where those
@@ -124,8 +131,16 @@ void cross_fade_row(uint32_t* dst, const uint32_t* from, const uint32_t* to, int
     constexpr int CHUNK = 16;
     const uint16_t sa = uint16_t(a), inv_a = uint16_t(255 - a);
     const uint16_t sb = uint16_t(b), inv_b = uint16_t(255 - b);
+    const bool opaque_ground = ground && (*ground >> 24) == 255;
     for (int i = 0; i < count; i += CHUNK) {
         int n = count - i < CHUNK ? count - i : CHUNK;
+        // Opaque ground under both images' pixels of the same colour stays as it is, as below,
+        // found in one test instead of four: most of a star field is its background. Pixels that
+        // already hold it are not written again.
+        if (opaque_ground && both_all(from + i, to + i, n, *ground)) {
+            if (!both_all(dst + i, dst + i, n, *ground)) std::fill_n(dst + i, n, *ground);
+            continue;
+        }
         if (ground) std::fill_n(dst + i, n, *ground);  // a chunk at a time, while it is in cache
         if (all_opaque(from + i, n) && all_opaque(to + i, n)) {
             if (same_pixels(dst + i, from + i, n) && same_pixels(dst + i, to + i, n)) continue;

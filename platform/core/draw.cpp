@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "core/blend_rows.h"
 #include "core/internal.h"
 #include "core/pixel.h"
@@ -32,7 +37,7 @@ uint32_t clear_colour = 0;
 void settle_clear() {
     if (!clear_pending) return;
     clear_pending = false;
-    std::fill(buffer.begin(), buffer.end(), clear_colour);
+    detail::fill_pixels(buffer.data(), buffer.size(), clear_colour);
 }
 
 int clamp_byte(int v) {
@@ -55,11 +60,29 @@ bool take_pending_clear(uint32_t* colour) {
     return true;
 }
 
+void reserve_pixels(std::vector<uint32_t>& pixels, size_t count) {
+    pixels.reserve(count);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // Only the pages wholly inside the storage, so no memory outside it is taken. Large pages
+    // where the system offers them (fewer to fault in), then every page at once; a kernel without
+    // this advice ignores it.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(pixels.data());
+    const uintptr_t from = (start + page - 1) / page * page;
+    const uintptr_t to = (start + count * sizeof(uint32_t)) / page * page;
+    if (page > 0 && to > from + 16 * page) {
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
+#endif
+}
+
 void allocate_back_buffer(int width, int height) {
     clear_pending = false;
     if (width <= 0 || height <= 0) width = height = 0;
+    std::vector<uint32_t>().swap(buffer);  // the old buffer goes before the new one is taken
+    reserve_pixels(buffer, size_t(width) * size_t(height));
     buffer.assign(size_t(width) * size_t(height), 0xFF000000u);
-    buffer.shrink_to_fit();
     buffer_width = width;
     buffer_height = height;
 }

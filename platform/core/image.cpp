@@ -49,6 +49,7 @@ ImageRef blank_image(int width, int height) {
                 int64_t{width} * height <= max_image_pixels;
     image->width = fits ? width : 0;
     image->height = fits ? height : 0;
+    detail::reserve_pixels(image->pixels, size_t(image->width) * image->height);
     image->pixels.assign(size_t(image->width) * image->height, 0);
     return image;
 }

@@ -3,7 +3,9 @@
 #ifndef KIT_INTERNAL
 #error "core/internal.h belongs to the kit; games include the headers in kit/"
 #endif
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kit::detail {
 
@@ -22,6 +24,9 @@ bool channel_calls_held();  // true while they run so: channel calls change noth
 void end_if_requested();
 
 // Drawing state (draw.cpp).
+// Room for count pixels in pixels, its memory made ready to write at one go where the system
+// can: a window-sized buffer taken page by page at its first writes costs more than writing it.
+void reserve_pixels(std::vector<uint32_t>& pixels, size_t count);
 void allocate_back_buffer(int width, int height);  // black; 0 x 0 frees it
 // True, with the clear colour, when cls() has not yet filled the buffer; the caller then writes
 // every pixel itself, as over that colour.

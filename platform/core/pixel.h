@@ -3,7 +3,9 @@
 #ifndef KIT_INTERNAL
 #error "core/pixel.h belongs to the kit; games include the headers in kit/"
 #endif
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kit::detail {
 
@@ -45,6 +47,15 @@ inline uint32_t combine(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t
 // Blend modes other than 1..5 draw like 2.
 inline int effective_mode(int mode) {
     return mode >= 1 && mode <= 5 ? mode : 2;
+}
+
+// Sets count pixels to colour. Eight pixels go in one copy: a loop of single 32-bit stores is not
+// vectorised at -O2 and costs several times as much over a whole window.
+inline void fill_pixels(uint32_t* dst, size_t count, uint32_t colour) {
+    const uint32_t block[8] = {colour, colour, colour, colour, colour, colour, colour, colour};
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(dst + i, block, sizeof block);
+    for (; i < count; ++i) dst[i] = colour;
 }
 
 uint32_t* back_buffer_pixels();  // the writable back buffer (draw.cpp), nullptr before it exists

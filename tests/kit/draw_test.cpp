@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "core/internal.h"
@@ -107,6 +108,21 @@ TEST_F(Drawing, RectanglesAreClippedToTheBuffer) {
     EXPECT_EQ(back_buffer_pixel(1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(back_buffer_pixel(2, 2), 0xFF000000u);
     EXPECT_EQ(back_buffer_pixel(63, 39), 0xFFFFFFFFu);
+}
+
+// The clear goes eight pixels at a time: buffers of other sizes get their last pixels too.
+TEST_F(Drawing, ClsReachesEveryPixelOfAnyBufferSize) {
+    for (int width : {1, 7, 8, 9, 15, 17, 63}) {
+        detail::reset_drawing();
+        open_graphics(width, 3);
+        fill_pattern();
+        set_cls_color(10, 20, 30);
+        cls();
+        const uint32_t* pixels = back_buffer();
+        int cleared = 0;
+        for (int i = 0; i < width * 3; ++i) cleared += pixels[i] == 0xFF0A141Eu;
+        EXPECT_EQ(cleared, width * 3) << width << " pixels wide";
+    }
 }
 
 // The glyph's dots take the colour; its blank pixels keep the background.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/internal.h"
 #include "draw_reference.h"
 #include "kit/draw.h"
@@ -82,9 +84,13 @@ TEST_F(Images, CrossFadeOverTheWholeClearedBuffer) {
         to->pixels[i] = i % 5 ? ground : 0xFF000000u | uint32_t(i * 40503u);
     }
     to->pixels[100] = 0x80FFFFFFu;  // a see-through pixel
+    // Row 20 is the ground colour in both images: there the clear alone decides each pixel.
+    std::fill_n(from->pixels.begin() + 20 * 32, 32, ground);
+    std::fill_n(to->pixels.begin() + 20 * 32, 32, ground);
     for (double t : {0.0, 0.4, 1.0}) {
         SCOPED_TRACE(t);
         dot(3, 3, 255, 0, 0);  // gone with the clear
+        dot(5, 20, 255, 0, 0);
         set_cls_color(0, 0, 24);
         cls();
         set_blend(ALPHABLEND);

@@ -22,6 +22,9 @@ namespace {
 using namespace kit;
 using Clock = std::chrono::steady_clock;
 
+// The player's compose file, set before the video starts (the start names another for itself).
+const char* const kPlayersComposeFile = "/home/player/.XCompose";
+
 void push_window_event(Uint8 what) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
@@ -55,6 +58,7 @@ class SdlEvents : public ::testing::Test {
         // The stand-in driver's window never has the keyboard focus, and SDL drops a controller's
         // presses while no window of the program has it.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        setenv("XCOMPOSEFILE", kPlayersComposeFile, 1);
         detail::start_sound(true);
         open_graphics(64, 32);  // ends the program with a message when it cannot
     }
@@ -66,6 +70,12 @@ class SdlEvents : public ::testing::Test {
         detail::reset_keys();
     }
 };
+
+// The video's start leaves the environment as the player set it.
+TEST_F(SdlEvents, ThePlayersComposeFileIsKeptThroughTheVideoStart) {
+    ASSERT_NE(std::getenv("XCOMPOSEFILE"), nullptr);
+    EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), kPlayersComposeFile);
+}
 
 // A key event arriving as the focus changes must not leave a key held; an autorepeat is never
 // a press.
