@@ -182,9 +182,8 @@ def gun_x(s):
     return x
 
 
-def shots_above(s, x):
-    return picture_pixels(s, browser_test.SHOT, (max(0, int(x) - 30), 24, min(640, int(x) + 30),
-                                                 440))["count"]
+def shots_left_of(s, x):
+    return picture_pixels(s, browser_test.SHOT, (0, 24, min(640, int(x) + 30), 440))["count"]
 
 
 def gridsiege(s, way):
@@ -202,11 +201,11 @@ def gridsiege(s, way):
     time.sleep(0.1)
     x1 = gun_x(s)
 
-    # Rolling left and firing at once, with two fingers.
-    before = max(shots_above(s, x1) for _ in range(3))
+    # Rolling left and firing at once, with two fingers: the shot climbs from where the gun was.
+    before = max(shots_left_of(s, x1) for _ in range(3))
     f.press(1, centre(s, ".pad", (0.2, 0.5)))
     f.press(2, button(s, "Fire"))
-    fired = until(lambda: shots_above(s, gun_x(s)) > before)
+    fired = until(lambda: shots_left_of(s, x1) > before)
     moved = until(lambda: gun_x(s) < x1 - 10)
     f.lift(2)
     f.lift(1)
@@ -240,8 +239,8 @@ def ship_at(s):
     return found["x"], found["y"]
 
 
-def red_bullets(s):
-    return picture_pixels(s, browser_test.RED, (0, 0, 1008, 710))["count"]
+def red_bullets(s, box=(0, 0, 1008, 710)):
+    return picture_pixels(s, browser_test.RED, box)["count"]
 
 
 def glyphraid(s, way):
@@ -274,12 +273,17 @@ def glyphraid(s, way):
     f.lift(1)
     check(fired and moved, "glyphraid %s: Fire held while flying right: %s, the ship %s" % (
         way, "bullets" if fired else "no bullets", "moved" if moved else "stayed"))
-    # Sliding off Fire: no more volleys, so the last bullets leave the picture.
+    # Sliding off Fire: no more volleys leave the ship (bullets climb out of the band above it
+    # within a volley's time).
     f.move(2, centre(s, "canvas"))
     let_go(s, ".control.fire")
-    gone = until(lambda: red_bullets(s) == 0, timeout=5)
+    x, y = ship_at(s)
+    band = (max(0, int(x) - 80), max(0, int(y) - 160), min(1008, int(x) + 80), int(y))
+    cleared = until(lambda: red_bullets(s, band) == 0)
+    above = max(red_bullets(s, band) for _ in range(10)) if cleared else None
     f.lift(2)
-    check(gone, "glyphraid %s: a finger slid off Fire and the bullets keep coming" % way)
+    check(above == 0, "glyphraid %s: a finger slid off Fire and bullets keep leaving the ship "
+          "(%s pixels)" % (way, above))
 
 
 def play(s, game, way, size, shots):

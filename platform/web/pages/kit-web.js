@@ -1,8 +1,8 @@
 // The page side of the kit's web backend, shared by the games' pages: the Module object the
-// program's script starts from, the canvas's size on the page, and the loading, message and
-// ended states, and the frames' way to the screen. The backend (platform/web/*.cpp) calls
-// kitLayout, kitPresent, kitMessage and kitEnded, and counts frames and sound blocks played in
-// kitStats.
+// program's script starts from, the canvas's size on the page, the touch controls, the loading,
+// message and ended states, and the frames' way to the screen. The backend (platform/web/*.cpp)
+// calls kitLayout, kitPresent, kitMessage and kitEnded, gives the controls kitTouchKey, and
+// counts frames and sound blocks played in kitStats.
 'use strict';
 (() => {
   const stage = document.querySelector('.stage');
@@ -174,7 +174,8 @@
       line.className = 'row ' + kind;
       for (const item of items.trim().split(/\s+/).filter(Boolean)) {
         const [label, key] = item.split('=');
-        line.append(makeButton(label, +key, kind === 'near' && !line.firstChild ? 'fire' : 'small'));
+        const fire = kind === 'near' && !line.firstChild;
+        line.append(makeButton(label, +key, fire ? 'fire' : 'small'));
       }
       return line;
     };
