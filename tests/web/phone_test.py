@@ -168,7 +168,10 @@ def until(what, timeout=3.0):
 
 def let_go(s, selector):
     """Waits until the page has let go of the key of a control (by its selector)."""
-    s.wait_for("!document.querySelector(%r).classList.contains('held')" % selector, timeout=2)
+    try:
+        s.wait_for("!document.querySelector(%r).classList.contains('held')" % selector, timeout=2)
+    except CheckError:
+        raise Failed("the page still holds %s with no finger on it" % selector) from None
 
 
 # --- Gridsiege ----------------------------------------------------------------------------------
