@@ -128,6 +128,15 @@ EM_JS(void, kit_web_toggle_fullscreen, (), {
         stage.requestFullscreen().catch(e => console.warn('no full screen: ' + e.message));
     }
 });
+// The page's touch controls (kit-web.js) press and release keys through Module.kitTouchKey, and a
+// finger lifted anywhere is a gesture that lets the sound start (a touch's start is not one).
+EM_JS(void, kit_web_listen_for_touch, (), {
+    const live = () => Module.kitExitCode === undefined;  // no calls once the program has ended
+    Module.kitTouchKey = (key, down) => { if (live()) _kit_web_touch_key(key, down ? 1 : 0); };
+    const lifted = () => { if (live()) _kit_web_touch_lifted(); };
+    window.addEventListener('pointerup', lifted, true);
+    window.addEventListener('touchend', lifted, true);
+});
 // clang-format on
 
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* /*user*/) {
@@ -152,6 +161,15 @@ EM_BOOL on_visibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event
 }
 
 }  // namespace
+
+// A touch control's key, pressed or released: the same key event as the keyboard's.
+extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_touch_key(int key, int down) {
+    if (key > 0 && key < 256) key_event(key, down != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_touch_lifted() {
+    web_sound_gesture();
+}
 
 int web_virtual_key(const std::string& code, const std::string& key, unsigned long key_code,
                     unsigned long location) {
@@ -181,6 +199,7 @@ void web_listen_for_keys() {
     emscripten_set_keyup_callback(window, nullptr, EM_TRUE, on_key);
     emscripten_set_blur_callback(window, nullptr, EM_TRUE, on_blur);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, on_visibility);
+    kit_web_listen_for_touch();
 }
 
 }  // namespace kit::detail

@@ -1,5 +1,6 @@
 // The page's canvas as the kit's window, present() paced by the 16, 17, 17 ms schedule, and the
-// clock. The page (pages/kit-web.js) scales the canvas to the largest whole factor that fits.
+// clock. The page (pages/kit-web.js) sizes the picture to fit (kitCanvas: the picture's size, and
+// the whole factor the canvas holds it enlarged by).
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -27,7 +28,7 @@ EM_JS(int, kit_web_open_canvas, (int w, int h), {
     if (!context) return 2;
     canvas.width = w;
     canvas.height = h;
-    Module.kitCanvas = {context: context};
+    Module.kitCanvas = {context: context, width: w, height: h, scale: 1};
     if (Module.kitLayout) Module.kitLayout();
     return 0;
 });

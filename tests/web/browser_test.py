@@ -16,7 +16,8 @@ canvas, starts a game with the keys its title names, and checks what the keys sh
 Saves: a best that Glyphraid holds but has not saved is in the store after a reload, and after
 its tab is closed; of two Glyphraid tabs the better best stays whichever ends last; Gridsiege
 ending in another tab leaves Glyphraid's file alone.
-On both: sound plays through an audio worklet after the first key, with no console warning, keys
+On both: the picture at 1x, crisp, with the line of keys under it and no touch controls;
+sound plays through an audio worklet after the first key, with no console warning, keys
 the page would scroll with are kept from it, presents keep to 60 frames a second, and each display refresh shows the next frame
 (at most 1 % dropped or repeated over --display seconds, default 10). Loading Glyphraid at
 4 Mbit/s shows a bar with the bytes loaded. It prints each game's download size, time to the
@@ -59,6 +60,16 @@ PIXELS_JS = """((x0, y0, x1, y1) => {
 })(%d, %d, %d, %d)"""
 
 
+DESKTOP_LAYOUT_JS = """(() => {
+  const canvas = document.querySelector('canvas'), box = canvas.getBoundingClientRect();
+  const keys = document.querySelector('.keys');
+  return {size: [box.width, box.height], picture: [canvas.width, canvas.height],
+          rendering: getComputedStyle(canvas).imageRendering, keys: keys.textContent,
+          keysUnder: !!keys.textContent && keys.getBoundingClientRect().top >= box.bottom - 0.5,
+          touch: !!document.querySelector('.stage.touch, .control')};
+})()"""
+
+
 class Failed(Exception):
     pass
 
@@ -90,6 +101,10 @@ def open_game(s, game):
     first = s.evaluate("Module.kitStats.firstFrameMs")
     title = s.canvas_summary()
     check(title and title["colours"] >= 8, "%s: no title frame on the canvas: %s" % (game, title))
+    # On a laptop's screen: the picture at 1x, crisp, the line of keys under it, no touch controls.
+    page = s.evaluate(DESKTOP_LAYOUT_JS)
+    check(page["size"] == page["picture"] and page["rendering"] == "pixelated" and
+          page["keysUnder"] and not page["touch"], "%s: the page shows %s" % (game, page))
     return first
 
 

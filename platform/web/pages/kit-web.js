@@ -1,8 +1,8 @@
 // The page side of the kit's web backend, shared by the games' pages: the Module object the
-// program's script starts from, the canvas's size on the page, and the loading, message and
-// ended states, and the frames' way to the screen. The backend (platform/web/*.cpp) calls
-// kitLayout, kitPresent, kitMessage and kitEnded, and counts frames and sound blocks played in
-// kitStats.
+// program's script starts from, the canvas's size on the page, the touch controls, the loading,
+// message and ended states, and the frames' way to the screen. The backend (platform/web/*.cpp)
+// calls kitLayout, kitPresent, kitMessage and kitEnded, gives the controls kitTouchKey, and
+// counts frames and sound blocks played in kitStats.
 'use strict';
 (() => {
   const stage = document.querySelector('.stage');
@@ -12,6 +12,13 @@
   let started = false;  // the program runs: its files have arrived and its start has begun
 
   const loading = document.getElementById('loading');
+
+  // The picture and the line of keys under it share the view; touch controls go around it.
+  const hint = stage.querySelector('.keys') || document.createElement('p');
+  const view = document.createElement('div');
+  view.className = 'view';
+  stage.insertBefore(view, canvas);
+  view.append(canvas, hint);
 
   function showStatus(text) {
     status.textContent = text;
@@ -34,18 +41,64 @@
     loading.hidden = false;
   }
 
-  // The largest whole factor, in the screen's own pixels, at which the frame fits the stage;
-  // a stage smaller than the frame shows it shrunk to fit.
+  // The picture as large as the view holds it, under it the line of keys. Where a whole factor
+  // fits, the largest one, nearest-neighbour: in the screen's own pixels, or in CSS pixels where
+  // that is larger (a screen of 1.5 device pixels to one). Where not even 1x fits, the canvas
+  // holds the picture enlarged by the whole factor just above the shown size, nearest-neighbour,
+  // and the browser shrinks that smoothly: edges as sharp as the screen allows (a 640-pixel
+  // picture on a phone 390 CSS pixels and 1170 device pixels wide: 2x, then shrunk to 1170).
   function layout() {
-    const w = canvas.width, h = canvas.height;
-    if (!w || !h) return;
+    const c = Module.kitCanvas;
+    if (!c) return;
+    const w = c.width, h = c.height;
     const ratio = window.devicePixelRatio || 1;
-    const room = stage.getBoundingClientRect();
-    const fit = Math.min(room.width * ratio / w, room.height * ratio / h);
-    const factor = fit >= 1 ? Math.floor(fit) : fit;
-    canvas.style.width = (w * factor / ratio) + 'px';
-    canvas.style.height = (h * factor / ratio) + 'px';
+    const room = view.getBoundingClientRect();
+    const fit = Math.min(room.width / w, (room.height - hint.getBoundingClientRect().height) / h);
+    let size = fit, scale = 1;
+    if (fit >= 1)
+      size = Math.max(Math.floor(fit * ratio + 1e-9) / ratio, Math.floor(fit));
+    else
+      scale = Math.max(1, Math.ceil(fit * ratio - 1e-9));
+    rescale(c, scale);
+    // Shrunk: whole device pixels, rounded down, so that it never spills out of the view.
+    const across = (n) => (fit >= 1 ? n * size : Math.floor(n * size * ratio) / ratio) + 'px';
+    canvas.style.width = across(w);
+    canvas.style.height = across(h);
     canvas.style.imageRendering = fit >= 1 ? 'pixelated' : 'auto';
+  }
+
+  // The canvas holding the picture enlarged by scale; the unscaled picture is kept in a canvas of
+  // its own meanwhile (frames are put there, then drawn enlarged).
+  function rescale(c, scale) {
+    if (c.scale === scale) return;
+    const picture = pictureOf(c);
+    if (c.scale === 1) picture.drawImage(canvas, 0, 0);
+    canvas.width = c.width * scale;
+    canvas.height = c.height * scale;
+    c.context.imageSmoothingEnabled = false;
+    c.context.drawImage(picture.canvas, 0, 0, canvas.width, canvas.height);
+    c.scale = scale;
+  }
+
+  function pictureOf(c) {
+    if (!c.picture || c.picture.canvas.width !== c.width || c.picture.canvas.height !== c.height) {
+      const own = document.createElement('canvas');
+      own.width = c.width;
+      own.height = c.height;
+      c.picture = own.getContext('2d', {alpha: false});
+    }
+    return c.picture;
+  }
+
+  function show(frame) {
+    const c = Module.kitCanvas;
+    if (c.scale === 1) {
+      c.context.putImageData(frame, 0, 0);
+      return;
+    }
+    const picture = pictureOf(c);
+    picture.putImageData(frame, 0, 0);
+    c.context.drawImage(picture.canvas, 0, 0, canvas.width, canvas.height);
   }
 
   // Frames reach the screen at the display's pace: each present is queued and each animation
@@ -59,7 +112,7 @@
     const stats = Module.kitStats;
     const frame = display.waiting.shift();
     if (frame) {
-      Module.kitCanvas.context.putImageData(frame, 0, 0);
+      show(frame);
       display.spare.push(frame);
       stats.shown++;
     } else if (stats.frames > 0 && Module.kitExitCode === undefined) {
@@ -84,6 +137,122 @@
       display.running = true;
       requestAnimationFrame(paint);
     }
+  }
+
+  // On-screen controls, shown where touch is the input (a coarse pointer, or from the first
+  // touch on): the line of keys' data-touch is "L,R[,U,D] / Fire=K More=K / Other=K ...": the
+  // direction pad's keys, the fire button and those beside it, then the other keys (virtual key
+  // numbers). Each is its key, pressed while a finger is on it; a finger sliding off lets go.
+  // The pad's keys follow the finger's direction from its centre (diagonals press two).
+  const controls = {pad: null, buttons: null, fingers: new Map(), held: new Map()};
+
+  function makeButton(label, key, kind) {
+    const button = document.createElement('div');
+    button.className = 'control ' + kind;
+    button.textContent = label;
+    button.dataset.key = key;
+    return button;
+  }
+
+  function makeControls(spec) {
+    const [padKeys = '', near = '', other = ''] = spec.split('/');
+    const pad = document.createElement('div');
+    const keys = padKeys.split(',').map(Number).filter((k) => k > 0);
+    pad.className = 'pad' + (keys.length > 2 ? '' : ' across');
+    ['left', 'right', 'up', 'down'].forEach((side, i) => {
+      if (!keys[i]) return;
+      const arrow = document.createElement('span');
+      arrow.className = side;
+      arrow.dataset.key = keys[i];
+      pad.append(arrow);
+    });
+    pad.dataset.keys = keys.join(',');
+    const buttons = document.createElement('div');
+    buttons.className = 'buttons';
+    const row = (items, kind) => {
+      const line = document.createElement('div');
+      line.className = 'row ' + kind;
+      for (const item of items.trim().split(/\s+/).filter(Boolean)) {
+        const [label, key] = item.split('=');
+        const fire = kind === 'near' && !line.firstChild;
+        line.append(makeButton(label, +key, fire ? 'fire' : 'small'));
+      }
+      return line;
+    };
+    buttons.append(row(other, 'other'), row(near, 'near'));
+    for (const part of [pad, buttons]) {
+      part.addEventListener('pointerdown', fingerDown);
+      part.addEventListener('pointermove', fingerMoved);
+      part.addEventListener('pointerup', fingerGone);
+      part.addEventListener('pointercancel', fingerGone);
+      part.addEventListener('lostpointercapture', fingerGone);
+      stage.append(part);
+    }
+    controls.pad = pad;
+    controls.buttons = buttons;
+  }
+
+  // The keys a finger at (x, y) presses on what it first touched.
+  function keysUnder(control, x, y) {
+    const r = control.getBoundingClientRect();
+    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return [];
+    if (!control.classList.contains('pad')) return [+control.dataset.key];
+    const [left, right, up, down] = control.dataset.keys.split(',').map(Number);
+    const dx = (x - (r.left + r.right) / 2) / (r.width / 2);
+    const dy = (y - (r.top + r.bottom) / 2) / (r.height / 2);
+    if (!up) return Math.abs(dx) < 0.1 ? [] : [dx < 0 ? left : right];
+    const from = Math.hypot(dx, dy);
+    if (from < 0.2) return [];
+    // Within 67.5 degrees of a direction presses it: straight on one key, diagonally two.
+    const near = Math.sin(Math.PI / 8);
+    return [[left, -dx], [right, dx], [up, -dy], [down, dy]]
+        .filter(([, along]) => along / from > near).map(([key]) => key);
+  }
+
+  function hold(key, more) {
+    const count = (controls.held.get(key) || 0) + more;
+    controls.held.set(key, count);
+    if ((count === 1 && more > 0) || count === 0) {
+      if (Module.kitTouchKey) Module.kitTouchKey(key, count > 0);
+      for (const shown of stage.querySelectorAll('[data-key="' + key + '"]'))
+        shown.classList.toggle('held', count > 0);
+    }
+  }
+
+  function fingerAt(finger, x, y) {
+    const now = keysUnder(finger.control, x, y);
+    for (const key of finger.keys) if (!now.includes(key)) hold(key, -1);
+    for (const key of now) if (!finger.keys.includes(key)) hold(key, +1);
+    finger.keys = now;
+  }
+
+  function fingerDown(event) {
+    const control = event.target.closest('.control, .pad');
+    if (!control || controls.fingers.has(event.pointerId)) return;
+    event.preventDefault();
+    control.setPointerCapture(event.pointerId);
+    const finger = {control: control, keys: []};
+    controls.fingers.set(event.pointerId, finger);
+    fingerAt(finger, event.clientX, event.clientY);
+  }
+
+  function fingerMoved(event) {
+    const finger = controls.fingers.get(event.pointerId);
+    if (finger) fingerAt(finger, event.clientX, event.clientY);
+  }
+
+  function fingerGone(event) {
+    const finger = controls.fingers.get(event.pointerId);
+    if (!finger) return;
+    controls.fingers.delete(event.pointerId);
+    for (const key of finger.keys) hold(key, -1);
+  }
+
+  function useTouch() {
+    if (stage.classList.contains('touch')) return;
+    stage.classList.add('touch');
+    if (!controls.pad) makeControls(hint.dataset.touch || '');
+    layout();
   }
 
   function showEnded(text, message) {
@@ -123,6 +292,15 @@
 
   ended.querySelector('button').addEventListener('click', () => location.reload());
   window.addEventListener('resize', layout);
+  const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)');
+  if (coarse && coarse.matches) useTouch();
+  window.addEventListener('touchstart', useTouch, {capture: true, passive: true});
+  window.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch') useTouch();
+  }, true);
+  stage.addEventListener('contextmenu', (event) => {
+    if (stage.classList.contains('touch')) event.preventDefault();
+  });
   document.addEventListener('fullscreenchange', layout);
   // The program's end leaves its last wait as this exception (thrown in a timer or a promise's
   // continuation): expected, not an error.
