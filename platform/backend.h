@@ -69,6 +69,11 @@ class Converter {
 // Nothing when this backend cannot convert piecewise; a sound then is converted whole.
 std::unique_ptr<Converter> open_converter(int from_rate, int from_channels, int rate, int channels);
 
+// Memory: makes bytes at data ready to be written at one go (a window-sized pixel buffer taken a
+// page at a time at its first writes costs more than writing it), where the system can; else
+// nothing.
+void prepare_memory(void* data, size_t bytes);
+
 // The program.
 std::string program_name();  // the executable's file name, the caption until set_app_title
 // From now on a request from outside to end the program (kill, Ctrl+C, the terminal closing)

@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
+#include "backend.h"
 #include "core/blend_rows.h"
 #include "core/internal.h"
 #include "core/pixel.h"
@@ -62,19 +58,7 @@ bool take_pending_clear(uint32_t* colour) {
 
 void reserve_pixels(std::vector<uint32_t>& pixels, size_t count) {
     pixels.reserve(count);
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    // Only the pages wholly inside the storage, so no memory outside it is taken. Large pages
-    // where the system offers them (fewer to fault in), then every page at once; a kernel without
-    // this advice ignores it.
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = reinterpret_cast<uintptr_t>(pixels.data());
-    const uintptr_t from = (start + page - 1) / page * page;
-    const uintptr_t to = (start + count * sizeof(uint32_t)) / page * page;
-    if (page > 0 && to > from + 16 * page) {
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    }
-#endif
+    backend::prepare_memory(pixels.data(), count * sizeof(uint32_t));
 }
 
 void allocate_back_buffer(int width, int height) {
