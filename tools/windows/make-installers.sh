@@ -3,7 +3,7 @@
 # (tools/windows/build-windows.sh BUILD_DIR, default build-windows/) and makes, per game, in
 # BUILD_DIR/installers/: the NSIS installer GAME-setup-VERSION.exe and the portable
 # GAME-VERSION-portable.zip (one folder: the program, its data, LICENSE.txt). The version is the
-# top entry of packaging/changelog; tools/windows/windows.cmake says what goes in.
+# top entry of packaging/changelog; tools/windows/packaging.cmake says what goes in.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 dir="${1:-$here/../../build-windows}"
