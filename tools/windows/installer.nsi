@@ -1,5 +1,5 @@
-; One game's Windows installer. Built by the `installers` target (tools/windows/packaging.cmake),
-; which defines GAME (gridsiege), TITLE (Gridsiege), VERSION, VERSION4 (1.2.3.0), YEAR, STAGE
+; One game's Windows installer. Built by the `installers` target
+; (tools/windows/packaging.cmake), which defines GAME (gridsiege), TITLE (Gridsiege), VERSION, VERSION4 (1.2.3.0), YEAR, STAGE
 ; (the folder to install: the program, its data, LICENSE.txt), ICON, UNINSTALL_LIST (an include
 ; that deletes exactly the staged files) and OUTFILE.
 ;
