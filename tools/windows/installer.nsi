@@ -1,7 +1,7 @@
 ; One game's Windows installer. Built by the `installers` target
-; (tools/windows/packaging.cmake), which defines GAME (gridsiege), TITLE (Gridsiege), VERSION, VERSION4 (1.2.3.0), YEAR, STAGE
-; (the folder to install: the program, its data, LICENSE.txt), ICON, UNINSTALL_LIST (an include
-; that deletes exactly the staged files) and OUTFILE.
+; (tools/windows/packaging.cmake), which defines GAME (gridsiege), TITLE (Gridsiege), VERSION,
+; VERSION4 (1.2.3.0), YEAR, STAGE (the folder to install: the program, its data, LICENSE.txt),
+; ICON, UNINSTALL_LIST (an include that deletes exactly the staged files) and OUTFILE.
 ;
 ; The player installs for themselves (no administrator rights: under their own application
 ; folder) or for everyone (Program Files); silently with /S, where /CurrentUser or /AllUsers
