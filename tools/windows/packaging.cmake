@@ -66,9 +66,13 @@ function(windows_game game title)
   target_sources(${game} PRIVATE ${WINDOWS_OUT}/${game}.rc)
   set_source_files_properties(${WINDOWS_OUT}/${game}.rc PROPERTIES
     OBJECT_DEPENDS "${GAME_ICO};${GAME_MANIFEST}")
-  add_custom_command(TARGET ${game} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WINDOWS_OUT}/LICENSE.txt
-            $<TARGET_FILE_DIR:${game}>/LICENSE.txt VERBATIM)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${game}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${WINDOWS_OUT}/LICENSE.txt ${CMAKE_BINARY_DIR}/${game}/
+    DEPENDS ${WINDOWS_OUT}/LICENSE.txt VERBATIM)
+  # The game's target lives in another folder, which sees these files through a target.
+  add_custom_target(${game}_windows_files
+    DEPENDS ${GAME_ICO} ${CMAKE_BINARY_DIR}/${game}/LICENSE.txt)
+  add_dependencies(${game} ${game}_windows_files)
 
   # The staged folder is the zip's one top folder, so that unpacking gives a folder named after
   # the game. A kept score (.HS) never ships.
