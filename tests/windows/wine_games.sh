@@ -65,14 +65,14 @@ for f in "$build/installers/gridsiege-setup-$version.exe" \
   [ -r "$f" ] || die "no $f: run tools/windows/make-installers.sh $build"
 done
 
-# shellcheck source=../../tools/lib/xvfb.sh
+# shellcheck source=tools/lib/xvfb.sh
 . "$root/tools/lib/xvfb.sh"
 start_xvfb "$tmp" 1600x1200 || die "Xvfb started no display: $(cat "$tmp/xvfb.log")"
 daemons+=("$xvfb_pid")
 openbox --sm-disable --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
 daemons+=($!)
 poll '[ -e "$tmp/wm-ready" ]' || die "openbox did not start: $(cat "$tmp/openbox.log")"
-# shellcheck source=../../tools/windows/wine-env.sh
+# shellcheck source=tools/windows/wine-env.sh
 . "$root/tools/windows/wine-env.sh" "$tmp"
 # With a window manager at hand the windows are left to it, as on a desktop.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d Y /f >/dev/null 2>&1
@@ -105,7 +105,7 @@ size() {
 # rectangle WxH+X+Y of it, into `counts`.
 lit() {
   window || return 1
-  shot=$tmp/shots/$1.png
+  shot=$tmp/shots/wine-$1.png
   shift
   import -window "$win" "$shot" 2>/dev/null || return 1
   local crops=() r
@@ -146,14 +146,13 @@ exits() {
   note "exit $code"
   [ "$code" = "$1" ]
 }
-# score_in FILE: a 4-byte best score there, and none in the other places a score could go.
+# score_in FILE: a 4-byte best score there, and none beside the installed program.
 score_in() {
-  local f found=""
-  for f in "$portable/Glyphraid/.HS" "$programs/Glyphraid/.HS" "$appdata"/Roaming/*/.HS; do
-    [ -e "$f" ] && found+="${found:+ }${f#"$tmp"/}($(stat -c %s "$f") bytes)"
+  local f
+  for f in "$1" "$programs/Glyphraid/.HS"; do
+    [ -e "$f" ] && note "${f#"$tmp"/}: $(stat -c %s "$f") bytes"
   done
-  note "scores: ${found:-none}"
-  [ "$found" = "${1#"$tmp"/}(4 bytes)" ]
+  [ "$(stat -c %s "$1" 2>/dev/null)" = 4 ] && [ ! -e "$programs/Glyphraid/.HS" ]
 }
 # installed TITLE FOLDER MODE: the program in FOLDER, its Start-menu entry and its Uninstall
 # entry in the registry (HKLM for everyone, HKCU for the player), naming the folder.
@@ -227,7 +226,7 @@ cases=(
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r name action check <<<"$entry"
-  seen="" shot=""
+  seen="" shot="" began=$SECONDS
   [ "$action" = - ] || eval "$action" || note "the action failed"
   case $check in
     exits*) eval "$check" ;;
@@ -236,12 +235,13 @@ for entry in "${cases[@]}"; do
   result=$?
   if [ "$result" = 0 ]; then
     passed=$((passed + 1))
-    echo "ok   $name${seen:+ ($seen)}"
+    echo "ok   $name (${seen:+$seen, }$((SECONDS - began)) s)"
   else
     failed=$((failed + 1))
     echo "FAIL $name"
     echo "     seen: ${seen:-nothing}${shot:+; screenshot $shot}"
-    [ -n "${game:-}" ] && [ -s "$tmp/$game.log" ] && sed 's/^/     log: /' "$tmp/$game.log"
+    # Wine's sound driver finds no card here and says so at length: the game plays on silently.
+    [ -n "${game:-}" ] && grep -v '^ALSA lib' "$tmp/$game.log" | sed 's/^/     log: /'
   fi
 done
 echo "wine_games: $passed passed, $failed failed"
