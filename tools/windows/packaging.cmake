@@ -47,8 +47,14 @@ string(REGEX REPLACE "[ \t]+\n" "\n" licence
        "Gridsiege and Glyphraid\n\n${notice}\n${font_note}\n${font_licence}")
 file(CONFIGURE OUTPUT ${WINDOWS_OUT}/LICENSE.txt CONTENT "${licence}" @ONLY NEWLINE_STYLE WIN32)
 
-add_custom_target(installers)
 find_program(MAKENSIS makensis)
+if(MAKENSIS)
+  add_custom_target(installers)
+else()
+  add_custom_target(installers
+    COMMAND ${CMAKE_COMMAND} -E echo "makensis is missing: run tools/install-deps.sh windows"
+    COMMAND ${CMAKE_COMMAND} -E false)
+endif()
 
 # windows_game(GAME TITLE ART...): the resources and licence of GAME's program, and its
 # installer and zip in the `installers` target. TITLE is the name players see.
@@ -74,6 +80,9 @@ function(windows_game game title)
     DEPENDS ${GAME_ICO} ${CMAKE_BINARY_DIR}/${game}/LICENSE.txt)
   add_dependencies(${game} ${game}_windows_files)
 
+  if(NOT MAKENSIS)
+    return()
+  endif()
   # The staged folder is the zip's one top folder, so that unpacking gives a folder named after
   # the game. A kept score (.HS) never ships.
   set(stage ${WINDOWS_INSTALLERS}/stage/${title})
