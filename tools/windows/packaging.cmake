@@ -126,6 +126,7 @@ function(windows_game game title)
     COMMAND ${CMAKE_COMMAND} -E chdir ${WINDOWS_INSTALLERS}/stage
             ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${title}
     DEPENDS ${game} ${data} ${GAME_ICO} ${WINDOWS_OUT}/LICENSE.txt ${WINDOWS_DIR}/installer.nsi
+            ${WINDOWS_OUT}/${game}-uninstall.nsh
     COMMENT "Making the ${game} installer and portable zip" VERBATIM)
   add_custom_target(${game}_installers DEPENDS ${setup} ${zip})
   add_dependencies(installers ${game}_installers)
