@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # tests/windows/wine_games.sh BUILD_DIR — both games' Windows programs as a player gets them
 # (tools/windows/make-installers.sh BUILD_DIR made them), run under Wine on a private X server:
-# the portable zip unpacked into a folder of the player's, then the silent installers (Glyphraid
-# for everyone, into Program Files; Gridsiege for the player alone), the installed games, and the
-# silent uninstallers. Each game: its window's drawing area, the title frame on a screenshot,
-# Enter starts a game, Escape ends the program with 0; Glyphraid's best score (.HS) kept beside
-# the portable program and in the player's application data for the installed one.
+# the portable zips unpacked into a folder of the player's (a German name with a space), then
+# the silent installers (Glyphraid for everyone, into Program Files; Gridsiege for the player
+# alone), the installed games, and the silent uninstallers. Each game: its window's drawing area,
+# the title frame on a screenshot, Enter starts a game, Escape ends the program with 0;
+# Glyphraid's best score (.HS) kept beside the portable program and in the player's application
+# data for the installed one.
 #
 # Run as root, it runs as `nobody`: Wine has no access rights of Windows' own, so the folder
 # Windows keeps players from writing (Program Files) is made so here with the file's Unix
@@ -178,7 +179,7 @@ uninstall() {
   [[ $command =~ ^\"([^\"]+)\"\ (.*)$ ]] || { note "no uninstall command: \"$command\""; return 1; }
   exe=${BASH_REMATCH[1]} args=${BASH_REMATCH[2]}
   # shellcheck disable=SC2086  # the command's arguments
-  wine "$exe" $args >>"$tmp/uninstall.log" 2>&1
+  timeout "$limit" wine "$exe" $args >>"$tmp/uninstall.log" 2>&1
 }
 # gone TITLE FOLDER HIVE: nothing of the installed game is left.
 gone() {
@@ -192,7 +193,8 @@ gone() {
   [ -z "$left" ]
 }
 
-portable=$tmp/portable
+# A player's folder whose name is not ASCII and has a space.
+portable="$tmp/Spiele für Jürgen"
 programs=$drive/Program\ Files
 # shellcheck disable=SC2034  # read by the table
 mine=$appdata/Local/Programs
@@ -200,7 +202,7 @@ unzip_into() { mkdir -p "$portable" && (cd "$portable" && cmake -E tar xf "$1");
 
 # case | action | check, polled until it holds
 cases=(
-  "portable zips unpack into a folder each|unzip_into $build/installers/gridsiege-$version-portable.zip && unzip_into $build/installers/glyphraid-$version-portable.zip|[ -f \"\$portable/Gridsiege/gridsiege.exe\" ] && [ -f \"\$portable/Glyphraid/LICENSE.txt\" ]"
+  "portable zips unpack into a folder each|unzip_into \"\$build/installers/gridsiege-$version-portable.zip\" && unzip_into \"\$build/installers/glyphraid-$version-portable.zip\"|[ -f \"\$portable/Gridsiege/gridsiege.exe\" ] && [ -f \"\$portable/Glyphraid/LICENSE.txt\" ]"
   "gridsiege: drawing area 640x512|start gridsiege \"\$portable/Gridsiege/gridsiege.exe\"|size 640x512"
   "gridsiege: title frame|-|gridsiege_screen title"
   "gridsiege: Enter starts a game|hold Return|gridsiege_screen playing"
@@ -213,8 +215,8 @@ cases=(
   "glyphraid: Enter starts a game|hold Return|glyphraid_screen playing"
   "glyphraid: Escape ends it with 0|hold Escape|exits 0"
   "glyphraid portable: .HS beside the program|-|score_in \"\$portable/Glyphraid/.HS\""
-  "glyphraid installer /S: for everyone, into Program Files|wine \"$build/installers/glyphraid-setup-$version.exe\" /S|installed Glyphraid \"\$programs/Glyphraid\" HKLM"
-  "gridsiege installer /S /CurrentUser: for the player alone|wine \"$build/installers/gridsiege-setup-$version.exe\" /S /CurrentUser|installed Gridsiege \"\$mine/Gridsiege\" HKCU"
+  "glyphraid installer /S: for everyone, into Program Files|timeout $limit wine \"$build/installers/glyphraid-setup-$version.exe\" /S|installed Glyphraid \"\$programs/Glyphraid\" HKLM"
+  "gridsiege installer /S /CurrentUser: for the player alone|timeout $limit wine \"$build/installers/gridsiege-setup-$version.exe\" /S /CurrentUser|installed Gridsiege \"\$mine/Gridsiege\" HKCU"
   "installed glyphraid, which the player may not write beside: title frame|chmod -R a-w \"\$programs/Glyphraid\" && start glyphraid \"\$programs/Glyphraid/glyphraid.exe\"|size 1008x710 && glyphraid_screen title"
   "installed glyphraid: Enter starts, Escape ends it with 0|hold Return && poll 'glyphraid_screen playing' && hold Escape|exits 0"
   "installed glyphraid: .HS in the player's application data|-|score_in \"\$appdata/Roaming/glyphraid/.HS\""
