@@ -15,7 +15,8 @@
 # program's drawing area and takes the focus as on a desktop. Screenshots are kept in
 # $WINE_GAMES_SHOTS when set. The cases are one table, played top to bottom; a check is polled
 # until it holds or 60 s have passed. Exit 1 if any case failed (the run's folder is kept then).
-# Needs Wine, Xvfb, openbox, xdotool, x11-utils and ImageMagick (tools/install-deps.sh all, windows).
+# Needs Wine, Xvfb, openbox, xdotool, x11-utils and ImageMagick (tools/install-deps.sh all and
+# windows).
 # shellcheck disable=SC2016,SC2317  # checks are strings, called from the table through eval
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -81,7 +82,7 @@ drive=$WINEPREFIX/drive_c
 appdata=$drive/users/$(id -un)/AppData
 
 # Actions.
-# start GAME EXE: runs the program from another folder; `lnk` stands for its Start-menu entry.
+# start GAME FILE: runs the program, or its Start-menu entry (.lnk), from another folder.
 start() {
   game=$1 win="" shot=""
   local exe=$2
@@ -90,10 +91,12 @@ start() {
 }
 window() {  # the game's own window, by its program's name
   [ -n "$win" ] && return
-  poll 'win=$(xdotool search --onlyvisible --class "$game.exe" 2>/dev/null | head -n 1); [ -n "$win" ]'
+  poll 'win=$(xdotool search --onlyvisible --class "$game.exe" 2>/dev/null | head -n 1)
+    [ -n "$win" ]'
 }
 hold() {
-  window && timeout 10 xdotool windowactivate --sync "$win" && xdotool keydown "$1" sleep 0.3 keyup "$1"
+  window && timeout 10 xdotool windowactivate --sync "$win" &&
+    xdotool keydown "$1" sleep 0.3 keyup "$1"
 }
 # size WxH: the window's drawing area.
 size() {
@@ -155,9 +158,12 @@ score_in() {
   done
   [ "$(stat -c %s "$1" 2>/dev/null)" = 4 ] && [ ! -e "$programs/Glyphraid/.HS" ]
 }
-# installed TITLE FOLDER MODE: the program in FOLDER, its Start-menu entry and its Uninstall
+# uninstall_key HIVE TITLE: the game's entry among the installed programs.
+uninstall_key() {
+  printf '%s\n' "$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\textgames.$2"
+}
+# installed TITLE FOLDER HIVE: the program in FOLDER, its Start-menu entry and its Uninstall
 # entry in the registry (HKLM for everyone, HKCU for the player), naming the folder.
-uninstall_key() { printf '%s\n' "$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\textgames.$2"; }
 installed() {
   local title=$1 folder=$2 hive=$3 menu location
   [ "$hive" = HKLM ] && menu=$drive/ProgramData || menu=$appdata/Roaming
