@@ -84,7 +84,7 @@ function(windows_game game title)
     return()
   endif()
   # The staged folder is the zip's one top folder, so that unpacking gives a folder named after
-  # the game. A kept score (.HS) never ships.
+  # the game.
   set(stage ${WINDOWS_INSTALLERS}/stage/${title})
   set(setup ${WINDOWS_INSTALLERS}/${game}-setup-${TEXTGAMES_VERSION}.exe)
   set(zip ${WINDOWS_INSTALLERS}/${game}-${TEXTGAMES_VERSION}-portable.zip)
@@ -94,9 +94,6 @@ function(windows_game game title)
   set(folders)
   foreach(file ${data})
     file(RELATIVE_PATH file ${CMAKE_SOURCE_DIR}/${game}/data ${file})
-    if(file MATCHES "(^|/)\\.HS")
-      continue()
-    endif()
     get_filename_component(folder ${file} DIRECTORY)
     while(folder)
       list(APPEND folders ${folder})
@@ -115,7 +112,6 @@ function(windows_game game title)
   add_custom_command(OUTPUT ${setup} ${zip}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/${game}/data ${stage}
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${stage}/.HS ${stage}/.HS.tmp
     COMMAND ${CMAKE_STRIP} -o ${stage}/${game}.exe $<TARGET_FILE:${game}>
     COMMAND ${CMAKE_COMMAND} -E copy ${WINDOWS_OUT}/LICENSE.txt ${stage}/LICENSE.txt
     COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 -DGAME=${game} -DTITLE=${title}
