@@ -19,17 +19,7 @@ include_guard(GLOBAL)
 set(PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 
-file(STRINGS ${PACKAGING_DIR}/changelog changelog_top LIMIT_COUNT 1)
-file(STRINGS ${PACKAGING_DIR}/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
-if(NOT changelog_top MATCHES "^[a-z0-9.+-]+ \\(([0-9][A-Za-z0-9.+~]*)-([A-Za-z0-9.+~]+)\\)")
-  message(FATAL_ERROR "packaging/changelog: no version in its first line: ${changelog_top}")
-endif()
-set(TEXTGAMES_VERSION ${CMAKE_MATCH_1})
-set(TEXTGAMES_DEBIAN_REVISION ${CMAKE_MATCH_2})
-if(NOT changelog_trailer MATCHES "^ -- (.+ <[^>]+>)  ")
-  message(FATAL_ERROR "packaging/changelog: no maintainer line in the first entry")
-endif()
-set(TEXTGAMES_MAINTAINER ${CMAKE_MATCH_1})
+include(${PACKAGING_DIR}/version.cmake)
 
 # Installed files are 0644, programs and folders 0755, whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -100,8 +100,8 @@ inline bool both_all(const uint32_t* a, const uint32_t* b, int count, uint32_t c
 }  // namespace
 
 // Cloned for wider vector units, chosen once when the program loads; x86-64 only, where those
-// units exist.
-#if defined(__x86_64__)
+// units exist, and ELF only, whose loader makes the choice (ifunc); Windows programs keep SSE2.
+#if defined(__x86_64__) && defined(__ELF__)
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 void blend_image_row_white(uint32_t* dst, const uint32_t* src, int count, uint32_t a) {
@@ -123,7 +123,7 @@ void blend_image_row_white(uint32_t* dst, const uint32_t* src, int count, uint32
     }
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__ELF__)
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 void cross_fade_row(uint32_t* dst, const uint32_t* from, const uint32_t* to, int count, uint32_t a,

@@ -1,8 +1,10 @@
 // The SDL sound device: a small buffer filled by the kit's mixer from SDL's audio thread.
 #include <SDL.h>
+#ifdef __linux__
 #include <dlfcn.h>
 #include <glob.h>
 #include <sys/stat.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -24,6 +26,8 @@ void fill(void* /*userdata*/, Uint8* stream, int len) {
         static_cast<size_t>(len) / (sizeof(int16_t) * static_cast<size_t>(device_channels));
     detail::mix_sound(reinterpret_cast<int16_t*>(stream), frames);
 }
+
+#ifdef __linux__
 
 // ALSA's library prints its configuration trail to stderr ("ALSA lib confmisc.c:855:(parse_card)
 // cannot find card '0'", eight lines) when SDL looks for a device on a machine without a sound
@@ -69,6 +73,20 @@ bool sound_hardware_present() {
         if (stat((std::string(runtime) + server).c_str(), &st) == 0) return true;
     return false;
 }
+
+#else
+
+void hold_alsa_messages(bool) {}
+
+// Windows has a sound device wherever it has an audio endpoint; one that cannot be opened is
+// worth a line.
+bool sound_hardware_present() {
+    return true;
+}
+
+char alsa_said[1] = "";
+
+#endif
 
 bool open_device(int* rate, int* channels) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;

@@ -44,7 +44,7 @@ int key_of(KeySym sym) {
 
 }  // namespace
 
-std::bitset<256> x11_keys_down(SDL_Window* window) {
+std::bitset<256> keys_held_down(SDL_Window* window) {
     std::bitset<256> down;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -4,14 +4,16 @@
 // game for its whole life; so a short-lived child process asks, before this process connects to
 // the display, while the game goes on starting, and only its answer comes back. On an X display
 // that offers no direct rendering (Xvfb, VNC, a remote display) OpenGL cannot run on a GPU of this
-// machine, and the answer is known without asking.
+// machine, and the answer is known without asking. Windows always takes the renderer: every
+// Windows has a Direct3D driver, on the GPU or its own rasteriser.
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +21,39 @@
 #include "sdl/sdl_backend.h"
 
 namespace kit::detail {
+
+namespace {
+
+bool asked_for_surface(const char* value) {
+    return std::strcmp(value, "0") == 0 || SDL_strcasecmp(value, "false") == 0 ||
+           SDL_strcasecmp(value, "software") == 0;
+}
+
+// The player's choice through SDL's hints; false when there is none.
+bool path_asked(bool* renderer) {
+    if (const char* asked = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION); asked && *asked) {
+        *renderer = !asked_for_surface(asked);
+        return true;
+    }
+    if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked) {
+        *renderer = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+void start_gl_probe(bool (*)()) {}
+
+bool prefer_renderer() {
+    bool renderer;
+    return path_asked(&renderer) ? renderer : true;
+}
+
+#else
 
 namespace {
 
@@ -34,7 +69,7 @@ int probe_answer = -1;  // the read end of its pipe
 
 bool software_gl(const char* name) {
     for (const char* word : {"llvmpipe", "softpipe", "swrast", "software"})
-        if (strcasestr(name, word)) return true;
+        if (SDL_strcasestr(name, word)) return true;
     return false;
 }
 
@@ -54,24 +89,6 @@ bool hardware_gl() {
     }
     SDL_DestroyWindow(window);
     return hardware;
-}
-
-bool asked_for_surface(const char* value) {
-    return std::strcmp(value, "0") == 0 || strcasecmp(value, "false") == 0 ||
-           strcasecmp(value, "software") == 0;
-}
-
-// The player's choice through SDL's hints; false when there is none.
-bool path_asked(bool* renderer) {
-    if (const char* asked = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION); asked && *asked) {
-        *renderer = !asked_for_surface(asked);
-        return true;
-    }
-    if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked) {
-        *renderer = true;
-        return true;
-    }
-    return false;
 }
 
 // False when the X display SDL would use offers none of the extensions through which OpenGL
@@ -153,5 +170,7 @@ bool prefer_renderer() {
     }
     return read_probe_answer();
 }
+
+#endif
 
 }  // namespace kit::detail

@@ -12,15 +12,17 @@
 namespace kit::detail {
 
 int64_t monotonic_ns();
-void sleep_until_ns(int64_t when);  // on CLOCK_MONOTONIC, absolute
+void sleep_until_ns(int64_t when);  // on monotonic_ns's clock, absolute
 SDL_Window* sdl_window();           // nullptr before open_graphics
 
 // SDL video on a real display (started when first needed); false when there is none, and then
 // video_failure() says why. The stand-in drivers run only when named in SDL_VIDEODRIVER.
 bool video_ready();
 const std::string& video_failure();
-// Once video runs on X (display_lost_sdl.cpp): a lost connection ends the program through the
-// kit's end, which then leaves SDL_Quit out, as it would speak to the dead connection.
+// Once video runs on X (display_lost_x11.cpp): a lost connection ends the program through the
+// kit's end, which then leaves SDL_Quit out, as it would speak to the dead connection. On Windows
+// (session_end_windows.cpp) the end of the player's session (logoff, shutdown) runs the exit
+// functions before Windows ends the process.
 void watch_display();
 bool display_lost();
 
@@ -47,7 +49,8 @@ void pause_sound_device(bool paused);
 void gamepads_start();
 bool gamepad_event(const SDL_Event& event);
 
-// Keys physically held as the X server sees them (held_keys_x11.cpp); empty off X11.
-std::bitset<256> x11_keys_down(SDL_Window* window);
+// Keys physically held as the X server sees them (held_keys_x11.cpp; empty under another video
+// driver), or as Windows does (held_keys_windows.cpp).
+std::bitset<256> keys_held_down(SDL_Window* window);
 
 }  // namespace kit::detail

@@ -68,7 +68,7 @@ void next_window_size() {
 
 // Keys physically down right now, by virtual-key number.
 std::bitset<256> keys_down_now() {
-    std::bitset<256> down = detail::x11_keys_down(window);
+    std::bitset<256> down = detail::keys_held_down(window);
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     for (int i = 0; state && i < count; ++i) {

@@ -306,4 +306,70 @@ std::string encode_png(const Picture& picture) {
     return kit::detail::encode_png(picture.pixels.data(), picture.width, picture.height, true);
 }
 
+namespace {
+
+void put_le(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+}
+
+// An icon entry's image without a file header: the bitmap header with twice the height (colour
+// rows and mask rows), the colour rows bottom up as BGRA, then the 1-bit mask (1 = transparent),
+// each mask row padded to 4 bytes.
+std::string icon_bitmap(const Picture& picture) {
+    int size = picture.width;
+    std::string out;
+    put_le(out, 40, 4);
+    put_le(out, uint32_t(size), 4);
+    put_le(out, uint32_t(size * 2), 4);
+    put_le(out, 1, 2);   // planes
+    put_le(out, 32, 2);  // bits per pixel
+    put_le(out, 0, 4);   // no compression
+    put_le(out, uint32_t(size * size * 4), 4);
+    put_le(out, 0, 16);  // resolution and palette: unused
+    for (int y = size - 1; y >= 0; --y) {
+        for (int x = 0; x < size; ++x) put_le(out, picture.pixels[size_t(y) * size + x], 4);
+    }
+    int mask_row = (size + 31) / 32 * 4;
+    for (int y = size - 1; y >= 0; --y) {
+        std::string row(size_t(mask_row), '\0');
+        for (int x = 0; x < size; ++x) {
+            if (picture.pixels[size_t(y) * size + x] >> 24 == 0) row[x / 8] |= char(0x80 >> x % 8);
+        }
+        out += row;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string encode_ico(const std::vector<Picture>& pictures) {
+    std::vector<std::string> images;
+    for (const Picture& picture : pictures) {
+        int size = picture.width;
+        if (size <= 0 || size > 256 || picture.height != size ||
+            picture.pixels.size() != size_t(size) * size)
+            return "";
+        images.push_back(size == 256 ? encode_png(picture) : icon_bitmap(picture));
+    }
+    if (images.empty()) return "";
+    std::string out;
+    put_le(out, 0, 2);
+    put_le(out, 1, 2);  // an icon, not a cursor
+    put_le(out, uint32_t(images.size()), 2);
+    size_t offset = 6 + 16 * images.size();
+    for (size_t i = 0; i < images.size(); ++i) {
+        int size = pictures[i].width;
+        put_le(out, uint32_t(size & 0xFF), 1);  // 0 stands for 256
+        put_le(out, uint32_t(size & 0xFF), 1);
+        put_le(out, 0, 2);  // no palette, reserved
+        put_le(out, 1, 2);
+        put_le(out, 32, 2);
+        put_le(out, uint32_t(images[i].size()), 4);
+        put_le(out, uint32_t(offset), 4);
+        offset += images[i].size();
+    }
+    for (const std::string& image : images) out += image;
+    return out;
+}
+
 }  // namespace icons

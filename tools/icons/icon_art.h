@@ -72,4 +72,9 @@ GameIcon game_icon(const std::string& game, const std::string& data_dir);
 // An 8-bit RGBA PNG file's bytes, or "" for an empty picture.
 std::string encode_png(const Picture& picture);
 
+// A Windows icon file (.ico) holding the square pictures in the order given: 32-bit bitmaps
+// with their transparency mask, except 256 x 256, which is stored as PNG (as Windows' own
+// icons do, to keep the file small). "" when a picture is empty, not square or over 256.
+std::string encode_ico(const std::vector<Picture>& pictures);
+
 }  // namespace icons

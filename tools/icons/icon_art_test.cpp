@@ -139,6 +139,55 @@ TEST(EncodePng, EmptyPictureGivesNoFile) {
     EXPECT_EQ(icons::encode_png({}), "");
 }
 
+uint32_t little_endian(const std::string& bytes, size_t at, int count) {
+    uint32_t n = 0;
+    for (int i = count - 1; i >= 0; --i) n = n << 8 | uint8_t(bytes.at(at + size_t(i)));
+    return n;
+}
+
+// The directory points at each image; small sizes are bitmaps stored bottom up with a mask that
+// marks exactly the fully transparent pixels, 256 is a PNG.
+TEST(EncodeIco, DirectoryBitmapsAndPng) {
+    icons::Picture small = picture(2, 2,
+                                   {argb(255, 1, 2, 3), argb(0, 0, 0, 0),  //
+                                    argb(128, 10, 20, 30), argb(1, 4, 5, 6)});
+    icons::Picture large = picture(256, 256, std::vector<uint32_t>(256 * 256, argb(255, 9, 9, 9)));
+    std::string ico = icons::encode_ico({small, large});
+    ASSERT_GT(ico.size(), 6u + 2 * 16);
+    EXPECT_EQ(ico.substr(0, 6), std::string("\0\0\1\0\2\0", 6));
+
+    // First entry: 2 x 2, 32 bits, image right after the two directory entries.
+    EXPECT_EQ(uint8_t(ico[6]), 2);
+    EXPECT_EQ(uint8_t(ico[7]), 2);
+    EXPECT_EQ(little_endian(ico, 6 + 6, 2), 32u);
+    uint32_t size0 = little_endian(ico, 6 + 8, 4), at0 = little_endian(ico, 6 + 12, 4);
+    EXPECT_EQ(at0, 6u + 2 * 16);
+    EXPECT_EQ(size0, 40u + 2 * 2 * 4 + 2 * 4);
+    EXPECT_EQ(little_endian(ico, at0, 4), 40u);
+    EXPECT_EQ(little_endian(ico, at0 + 8, 4), 4u);  // colour rows and mask rows
+    // Bottom row first: (0,1) then (1,1), then the top row.
+    EXPECT_EQ(little_endian(ico, at0 + 40, 4), argb(128, 10, 20, 30));
+    EXPECT_EQ(little_endian(ico, at0 + 44, 4), argb(1, 4, 5, 6));
+    EXPECT_EQ(little_endian(ico, at0 + 48, 4), argb(255, 1, 2, 3));
+    EXPECT_EQ(little_endian(ico, at0 + 52, 4), argb(0, 0, 0, 0));
+    EXPECT_EQ(uint8_t(ico[at0 + 56]), 0x00);  // bottom row: nothing fully transparent
+    EXPECT_EQ(uint8_t(ico[at0 + 60]), 0x40);  // top row: the second pixel
+
+    // Second entry: 0 stands for 256, and the image is the PNG of the picture.
+    EXPECT_EQ(uint8_t(ico[6 + 16]), 0);
+    uint32_t size1 = little_endian(ico, 6 + 16 + 8, 4), at1 = little_endian(ico, 6 + 16 + 12, 4);
+    EXPECT_EQ(at1, at0 + size0);
+    EXPECT_EQ(ico.substr(at1, size1), icons::encode_png(large));
+    EXPECT_EQ(ico.size(), size_t(at1) + size1);
+}
+
+TEST(EncodeIco, RefusesWhatAnIconCannotHold) {
+    EXPECT_EQ(icons::encode_ico({}), "");
+    EXPECT_EQ(icons::encode_ico({picture(2, 1, {0, 0})}), "");
+    EXPECT_EQ(icons::encode_ico({picture(512, 512, std::vector<uint32_t>(512 * 512))}), "");
+    EXPECT_EQ(icons::encode_ico({picture(2, 2, {0})}), "");
+}
+
 TEST_F(ArtFiles, GlyphraidArtPlacesCellsAndDarkensEachLine) {
     icons::CellArt art = icons::glyphraid_art(write("s", "A B\n #\n"), 100, 100, 255);
     ASSERT_EQ(art.cells.size(), 3u);

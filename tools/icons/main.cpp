@@ -3,14 +3,29 @@
 // art in its data folder DATA_DIR (192 and 512 are the sizes a browser installs a web app with).
 // make_icons --source GAME DATA_DIR FILE: writes the 64 x 64 icon as a C++ source file that
 // defines the kit's kit_app_icon, the window icon of the program it is compiled into.
+// make_icons --ico GAME DATA_DIR FILE: writes the Windows icon file, sizes 16 to 256.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "icon_art.h"
 
 namespace {
+
+// The sizes of a Windows icon file (256 at most).
+const int icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+int write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    if (bytes.empty() || !file.write(bytes.data(), std::streamsize(bytes.size())) ||
+        !file.flush()) {
+        std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
 
 int write_source(const icons::GameIcon& icon, const std::string& path) {
     const int size = 64;
@@ -26,24 +41,26 @@ int write_source(const icons::GameIcon& icon, const std::string& path) {
         text += (i % 8 == 0 ? "\n    " : " ") + std::string(number);
     }
     text += "\n};\n";
-    std::ofstream file(path, std::ios::binary);
-    if (!file.write(text.data(), std::streamsize(text.size())) || !file.flush()) {
-        std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
-        return 1;
-    }
-    return 0;
+    return write_file(path, text);
+}
+
+int write_ico(const icons::GameIcon& icon, const std::string& path) {
+    std::vector<icons::Picture> pictures;
+    for (int size : icon_sizes) pictures.push_back(icons::make_icon(icon.art, size, icon.style));
+    return write_file(path, icons::encode_ico(pictures));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--source") {
+    std::string mode = argc == 5 ? argv[1] : "";
+    if (mode == "--source" || mode == "--ico") {
         icons::GameIcon icon = icons::game_icon(argv[2], argv[3]);
         if (icon.art.cells.empty()) {
             std::fprintf(stderr, "make_icons: no art for %s in %s\n", argv[2], argv[3]);
             return 1;
         }
-        return write_source(icon, argv[4]);
+        return mode == "--ico" ? write_ico(icon, argv[4]) : write_source(icon, argv[4]);
     }
     if (argc != 5) {
         std::fprintf(stderr, "usage: make_icons gridsiege|glyphraid DATA_DIR OUT_DIR NAME\n");
@@ -61,13 +78,8 @@ int main(int argc, char** argv) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         std::string path = folder + "/" + name + ".png";
-        std::string bytes = icons::encode_png(icons::make_icon(icon.art, size, icon.style));
-        std::ofstream file(path, std::ios::binary);
-        if (bytes.empty() || !file.write(bytes.data(), std::streamsize(bytes.size())) ||
-            !file.flush()) {
-            std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
+        if (write_file(path, icons::encode_png(icons::make_icon(icon.art, size, icon.style))))
             return 1;
-        }
     }
     return 0;
 }

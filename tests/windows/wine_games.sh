@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# tests/windows/wine_games.sh BUILD_DIR — both games' Windows programs as a player gets them
+# (tools/windows/make-installers.sh BUILD_DIR made them), run under Wine on a private X server:
+# the portable zips unpacked into a folder of the player's (a German name with a space), then
+# the silent installers (Glyphraid for everyone, into Program Files; Gridsiege for the player
+# alone), the installed games, and the silent uninstallers. Each game: its window's drawing area,
+# the title frame on a screenshot, Enter starts a game, Escape ends the program with 0;
+# Glyphraid's best score (.HS) kept beside the portable program and in the player's application
+# data for the installed one.
+#
+# Run as root, it runs as `nobody`: Wine has no access rights of Windows' own, so the folder
+# Windows keeps players from writing (Program Files) is made so here with the file's Unix
+# permissions, which bind only a user other than root. Wine runs in a prefix of the run's own
+# (tools/windows/wine-env.sh), with openbox as window manager, so that the X window is the
+# program's drawing area and takes the focus as on a desktop. Screenshots are kept in
+# $WINE_GAMES_SHOTS when set. The cases are one table, played top to bottom; a check is polled
+# until it holds or 60 s have passed. Exit 1 if any case failed (the run's folder is kept then).
+# Needs Wine, Xvfb, openbox, xdotool, x11-utils and ImageMagick (tools/install-deps.sh all and
+# windows).
+# shellcheck disable=SC2016,SC2317  # checks are strings, called from the table through eval
+set -u
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build=$(realpath "${1:?usage: tests/windows/wine_games.sh BUILD_DIR}")
+version=$(sed -n '1s/^[^(]*(\([^-)]*\).*/\1/p' "$root/packaging/changelog")
+
+if [ "$(id -u)" = 0 ]; then
+  started=$SECONDS
+  tmp=$(mktemp -d /tmp/wine_games.XXXXXX)
+  chown nobody:nogroup "$tmp"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env WINE_GAMES_TMP="$tmp" \
+    bash "${BASH_SOURCE[0]}" "$build"
+  code=$?
+  if [ -n "${WINE_GAMES_SHOTS:-}" ] && [ -d "$tmp/shots" ]; then
+    mkdir -p "$WINE_GAMES_SHOTS" && cp "$tmp"/shots/*.png "$WINE_GAMES_SHOTS/"
+  fi
+  if [ "$code" = 0 ]; then rm -rf "$tmp"; else echo "kept: $tmp"; fi
+  echo "wine_games: $((SECONDS - started)) s"
+  exit "$code"
+fi
+
+tmp=${WINE_GAMES_TMP:-$(mktemp -d /tmp/wine_games.XXXXXX)}
+limit=60
+passed=0 failed=0 pid="" win="" seen="" shot="" daemons=()
+mkdir -p "$tmp/shots" "$tmp/elsewhere"
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  declare -F wine_stop >/dev/null && wine_stop
+  for p in "${daemons[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+die() { echo "wine_games: $*" >&2; exit 1; }
+note() { seen+="${seen:+, }$*"; }
+poll() {
+  local end=$((SECONDS + limit))
+  until seen="" && eval "$1"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.3
+  done
+}
+
+for f in "$build/installers/gridsiege-setup-$version.exe" \
+  "$build/installers/glyphraid-setup-$version.exe" \
+  "$build/installers/gridsiege-$version-portable.zip" \
+  "$build/installers/glyphraid-$version-portable.zip"; do
+  [ -r "$f" ] || die "no $f: run tools/windows/make-installers.sh $build"
+done
+
+# shellcheck source=tools/lib/xvfb.sh
+. "$root/tools/lib/xvfb.sh"
+start_xvfb "$tmp" 1600x1200 || die "Xvfb started no display: $(cat "$tmp/xvfb.log")"
+daemons+=("$xvfb_pid")
+openbox --sm-disable --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
+daemons+=($!)
+poll '[ -e "$tmp/wm-ready" ]' || die "openbox did not start: $(cat "$tmp/openbox.log")"
+# shellcheck source=tools/windows/wine-env.sh
+. "$root/tools/windows/wine-env.sh" "$tmp"
+# With a window manager at hand the windows are left to it, as on a desktop.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d Y /f >/dev/null 2>&1
+drive=$WINEPREFIX/drive_c
+appdata=$drive/users/$(id -un)/AppData
+
+# Actions.
+# start GAME FILE: runs the program, or its Start-menu entry (.lnk), from another folder.
+start() {
+  game=$1 win="" shot=""
+  local exe=$2
+  (cd "$tmp/elsewhere" && exec wine start /wait /unix "$exe") >"$tmp/$game.log" 2>&1 &
+  pid=$!
+}
+window() {  # the game's own window, by its program's name
+  [ -n "$win" ] && return
+  poll 'win=$(xdotool search --onlyvisible --class "$game.exe" 2>/dev/null | head -n 1)
+    [ -n "$win" ]'
+}
+hold() {
+  window && timeout 10 xdotool windowactivate --sync "$win" &&
+    xdotool keydown "$1" sleep 0.3 keyup "$1"
+}
+# size WxH: the window's drawing area.
+size() {
+  window || return 1
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  note "${WIDTH}x$HEIGHT"
+  [ "${WIDTH}x$HEIGHT" = "$1" ]
+}
+# lit NAME RECT...: screenshot NAME of the window; the pixels brighter than a quarter in each
+# rectangle WxH+X+Y of it, into `counts`.
+lit() {
+  window || return 1
+  shot=$tmp/shots/wine-$1.png
+  shift
+  import -window "$win" "$shot" 2>/dev/null || return 1
+  local crops=() r
+  for r in "$@"; do crops+=("(" mpr:shot -crop "$r" +repage ")"); done
+  read -r -a counts < <(convert "$shot" -colorspace gray -threshold 25% -write mpr:shot +delete \
+    "${crops[@]}" -format '%[fx:round(mean*w*h)] ' info:)
+  note "lit pixels: ${counts[*]}"
+}
+# Gridsiege's screens by the rows of its grid they light (as tests/e2e/real_window.sh reads them).
+gridsiege_screen() {
+  lit "gridsiege-$1" 640x80+0+45 640x97+0+415 640x40+0+450 640x12+0+490 640x35+0+205 \
+    640x80+0+265 || return 1
+  local logo=${counts[0]} floor=${counts[1]} gun=${counts[2]} hud=${counts[3]}
+  local paused=${counts[4]} result=${counts[5]}
+  case $1 in
+    title) [ "$logo" -gt 2000 ] && [ "$floor" -lt 20 ] ;;
+    playing) [ "$gun" -gt 100 ] && [ "$hud" -gt 300 ] ;;
+    paused) [ "$paused" -gt 500 ] ;;
+    result) [ "$result" -gt 1000 ] && [ "$gun" -lt 100 ] ;;
+  esac
+}
+# Glyphraid's title lights the window but not the score line; a game shows the score line.
+glyphraid_screen() {
+  lit "glyphraid-$1" 1008x710+0+0 240x24+472+686 || return 1
+  case $1 in
+    title) [ "${counts[0]}" -gt 2000 ] && [ "${counts[1]}" -lt 20 ] ;;
+    playing) [ "${counts[1]}" -gt 60 ] ;;
+  esac
+}
+# exits CODE: the program ends by itself with CODE.
+exits() {
+  local end=$((SECONDS + limit))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
+  kill -0 "$pid" 2>/dev/null && { note "still running after $limit s"; return 1; }
+  wait "$pid"
+  local code=$?
+  pid=""
+  note "exit $code"
+  [ "$code" = "$1" ]
+}
+# score_in FILE: a 4-byte best score there, and none beside the installed program.
+score_in() {
+  local f
+  for f in "$1" "$programs/Glyphraid/.HS"; do
+    [ -e "$f" ] && note "${f#"$tmp"/}: $(stat -c %s "$f") bytes"
+  done
+  [ "$(stat -c %s "$1" 2>/dev/null)" = 4 ] && [ ! -e "$programs/Glyphraid/.HS" ]
+}
+# uninstall_key HIVE TITLE: the game's entry among the installed programs.
+uninstall_key() {
+  printf '%s\n' "$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\textgames.$2"
+}
+# installed TITLE FOLDER HIVE: the program in FOLDER, its Start-menu entry and its Uninstall
+# entry in the registry (HKLM for everyone, HKCU for the player), naming the folder.
+installed() {
+  local title=$1 folder=$2 hive=$3 menu location
+  [ "$hive" = HKLM ] && menu=$drive/ProgramData || menu=$appdata/Roaming
+  menu=$menu/Microsoft/Windows/Start\ Menu/Programs/$title.lnk
+  location=$(wine reg query "$(uninstall_key "$hive" "$title")" /v InstallLocation 2>/dev/null |
+    sed -n 's/.*REG_SZ *\(.*\)\r*$/\1/p' | tr -d '\r')
+  location=$(realpath -m "$(winepath -u "$location" 2>/dev/null)")
+  note "registered folder ${location#"$drive"/}"
+  [ -f "$folder/${title,,}.exe" ] && [ -f "$folder/LICENSE.txt" ] && [ -f "$menu" ] &&
+    [ "$location" = "$(realpath -m "$folder")" ]
+}
+# uninstall TITLE HIVE: runs the registry's quiet uninstall command; the uninstaller starts a
+# copy of itself from the temporary folder and returns at once, so the install folder is
+# waited for.
+uninstall() {
+  local command exe args
+  command=$(wine reg query "$(uninstall_key "$2" "$1")" /v QuietUninstallString 2>/dev/null |
+    sed -n 's/.*REG_SZ *\(.*\)$/\1/p' | tr -d '\r')
+  [[ $command =~ ^\"([^\"]+)\"\ (.*)$ ]] || { note "no uninstall command: \"$command\""; return 1; }
+  exe=${BASH_REMATCH[1]} args=${BASH_REMATCH[2]}
+  # shellcheck disable=SC2086  # the command's arguments
+  timeout "$limit" wine "$exe" $args >>"$tmp/uninstall.log" 2>&1
+}
+# gone TITLE FOLDER HIVE: nothing of the installed game is left.
+gone() {
+  local title=$1 folder=$2 hive=$3 menu left=""
+  [ "$hive" = HKLM ] && menu=$drive/ProgramData || menu=$appdata/Roaming
+  menu=$menu/Microsoft/Windows/Start\ Menu/Programs/$title.lnk
+  [ -e "$folder" ] && left+=" folder"
+  [ -e "$menu" ] && left+=" start-menu"
+  wine reg query "$(uninstall_key "$hive" "$title")" >/dev/null 2>&1 && left+=" registry"
+  note "left:${left:- nothing}"
+  [ -z "$left" ]
+}
+
+# A player's folder whose name is not ASCII and has a space.
+portable="$tmp/Spiele für Jürgen"
+programs=$drive/Program\ Files
+# shellcheck disable=SC2034  # read by the table
+mine=$appdata/Local/Programs
+unzip_into() { mkdir -p "$portable" && (cd "$portable" && cmake -E tar xf "$1"); }
+
+# case | action | check, polled until it holds
+cases=(
+  "portable zips unpack into a folder each|unzip_into \"\$build/installers/gridsiege-$version-portable.zip\" && unzip_into \"\$build/installers/glyphraid-$version-portable.zip\"|[ -f \"\$portable/Gridsiege/gridsiege.exe\" ] && [ -f \"\$portable/Glyphraid/LICENSE.txt\" ]"
+  "gridsiege: drawing area 640x512|start gridsiege \"\$portable/Gridsiege/gridsiege.exe\"|size 640x512"
+  "gridsiege: title frame|-|gridsiege_screen title"
+  "gridsiege: Enter starts a game|hold Return|gridsiege_screen playing"
+  "gridsiege: Escape pauses|hold Escape|gridsiege_screen paused"
+  "gridsiege: Escape ends the game|hold Escape|gridsiege_screen result"
+  "gridsiege: Escape back to the title|hold Escape|gridsiege_screen title"
+  "gridsiege: Escape on the title ends it with 0|hold Escape|exits 0"
+  "glyphraid: drawing area 1008x710|start glyphraid \"\$portable/Glyphraid/glyphraid.exe\"|size 1008x710"
+  "glyphraid: title frame|-|glyphraid_screen title"
+  "glyphraid: Enter starts a game|hold Return|glyphraid_screen playing"
+  "glyphraid: Escape ends it with 0|hold Escape|exits 0"
+  "glyphraid portable: .HS beside the program|-|score_in \"\$portable/Glyphraid/.HS\""
+  "glyphraid installer /S: for everyone, into Program Files|timeout $limit wine \"$build/installers/glyphraid-setup-$version.exe\" /S|installed Glyphraid \"\$programs/Glyphraid\" HKLM"
+  "gridsiege installer /S /CurrentUser: for the player alone|timeout $limit wine \"$build/installers/gridsiege-setup-$version.exe\" /S /CurrentUser|installed Gridsiege \"\$mine/Gridsiege\" HKCU"
+  "installed glyphraid, which the player may not write beside: title frame|chmod -R a-w \"\$programs/Glyphraid\" && start glyphraid \"\$programs/Glyphraid/glyphraid.exe\"|size 1008x710 && glyphraid_screen title"
+  "installed glyphraid: Enter starts, Escape ends it with 0|hold Return && poll 'glyphraid_screen playing' && hold Escape|exits 0"
+  "installed glyphraid: .HS in the player's application data|-|score_in \"\$appdata/Roaming/glyphraid/.HS\""
+  "installed gridsiege, from its Start-menu entry: title frame|start gridsiege \"\$appdata/Roaming/Microsoft/Windows/Start Menu/Programs/Gridsiege.lnk\"|size 640x512 && gridsiege_screen title"
+  "installed gridsiege: Escape on the title ends it with 0|hold Escape|exits 0"
+  "glyphraid uninstaller /S: nothing left behind|chmod -R u+w \"\$programs/Glyphraid\" && uninstall Glyphraid HKLM|gone Glyphraid \"\$programs/Glyphraid\" HKLM"
+  "gridsiege uninstaller /S: nothing left behind|uninstall Gridsiege HKCU|gone Gridsiege \"\$mine/Gridsiege\" HKCU"
+  "the player's best score stays|-|score_in \"\$appdata/Roaming/glyphraid/.HS\""
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name action check <<<"$entry"
+  seen="" shot="" began=$SECONDS
+  [ "$action" = - ] || eval "$action" || note "the action failed"
+  case $check in
+    exits*) eval "$check" ;;
+    *) poll "$check" ;;
+  esac
+  result=$?
+  if [ "$result" = 0 ]; then
+    passed=$((passed + 1))
+    echo "ok   $name (${seen:+$seen, }$((SECONDS - began)) s)"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name"
+    echo "     seen: ${seen:-nothing}${shot:+; screenshot $shot}"
+    # Wine's sound driver finds no card here and says so at length: the game plays on silently.
+    [ -n "${game:-}" ] && grep -v '^ALSA lib' "$tmp/$game.log" | sed 's/^/     log: /'
+  fi
+done
+echo "wine_games: $passed passed, $failed failed"
+[ "$failed" = 0 ]
