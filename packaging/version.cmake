@@ -1,6 +1,9 @@
 # The release being built, from the top entry of packaging/changelog: TEXTGAMES_VERSION (1.2.3),
 # TEXTGAMES_DEBIAN_REVISION and TEXTGAMES_MAINTAINER ("Name <address>").
 include_guard(GLOBAL)
+# A new entry configures the build again.
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/changelog)
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog_top LIMIT_COUNT 1)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)

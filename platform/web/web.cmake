@@ -47,15 +47,10 @@ set(KIT_WEB_TOUCH_gridsiege "37,39 / Fire=162 Dash=160 / Start=13 Pause=80 Esc=2
 set(KIT_WEB_KEYS_glyphraid "Enter start · arrows fly · Space fire · W pause · Esc quit")
 set(KIT_WEB_TOUCH_glyphraid "37,39,38,40 / Fire=32 / Start=13 Pause=87 Quit=27")
 
-# The games' version, from the latest entry of packaging/changelog: the first part of the name of
-# each service worker's cache.
-file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog KIT_WEB_VERSION LIMIT_COUNT 1)
-if(NOT KIT_WEB_VERSION MATCHES "^[a-z0-9.+-]+ \\(([0-9][A-Za-z0-9.+~]*)-")
-  message(FATAL_ERROR "packaging/changelog: no version in its first line: ${KIT_WEB_VERSION}")
-endif()
-set(KIT_WEB_VERSION ${CMAKE_MATCH_1})
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_SOURCE_DIR}/packaging/changelog)
+# The games' version (packaging/changelog): the first part of the name of each service worker's
+# cache.
+include(${CMAKE_SOURCE_DIR}/packaging/version.cmake)
+set(KIT_WEB_VERSION ${TEXTGAMES_VERSION})
 
 # Each game's program as a page with its manifest, icons and service worker, and the site's index.
 function(make_web_site)
