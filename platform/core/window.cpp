@@ -7,7 +7,8 @@
 #include "kit/draw.h"
 
 // The program's icon, size x size pixels 0xAARRGGBB, where its build rendered one into the
-// program (tools/icons: add_app_icon); both are absent (null) otherwise.
+// program (tools/icons: add_app_icon); both are absent (null) otherwise, or on Windows an empty
+// icon of size 0 in a headless program (headless/no_icon_windows.cpp).
 extern "C" [[gnu::weak]] const uint32_t kit_app_icon[];
 extern "C" [[gnu::weak]] const int kit_app_icon_size;
 
@@ -41,7 +42,7 @@ bool open_graphics(int w, int h, int /*depth*/, int /*hz*/, int /*flags*/) {
     // Without a window the game would run unseen (or, unpaced, spin): it ends here instead.
     std::string why = backend::open_window(w, h, app_title());
     if (!why.empty()) stop_with_message(app_title() + ": no window could be opened: " + why);
-    if (kit_app_icon && &kit_app_icon_size)
+    if (kit_app_icon && &kit_app_icon_size && kit_app_icon_size > 0)
         backend::set_window_icon(kit_app_icon, kit_app_icon_size);
     width = w;
     height = h;

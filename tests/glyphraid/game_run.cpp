@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "kit/app.h"
 #include "kit/font.h"
@@ -28,7 +29,20 @@ GameFolder::GameFolder(bool real_music) {
 GameFolder::~GameFolder() {
     std::error_code ignored;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+#ifdef _WIN32
+    // A file the game still holds open (its title text stays open between runs) goes only when
+    // it is closed, and the C++ library's remove_all waits for that for ever: each entry is
+    // removed once, deepest first, and what stays is left to the system's temporary folder.
+    std::vector<fs::path> entries;
+    for (auto it = fs::recursive_directory_iterator(dir_, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        entries.push_back(it->path());
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        fs::remove(*entry, ignored);
+    fs::remove(dir_, ignored);
+#else
     fs::remove_all(dir_, ignored);
+#endif
 }
 
 void GameFolder::write(const std::string& name, const std::string& bytes) const {

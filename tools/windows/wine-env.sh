@@ -7,6 +7,10 @@
 # menu entries), and creates the prefix once. The X11 driver runs unmanaged: without a window
 # manager a managed window takes 2 s to go (SDL_DestroyWindow waits for the manager's answer).
 # Afterwards `wine PROGRAM.exe` and CTest's emulator run in it.
+#   wine_start: keeps the prefix's wineserver and Wine's own background programs (services,
+#              devices) running for the programs that follow, so each starts at once; started
+#              here, those do not hold the output pipe of the first program run (which CTest
+#              would otherwise wait on until its time-out).
 #   wine_stop: ends the prefix's wineserver and its programs (use it rather than `wineserver -w`,
 #              which never returns while a server started with -p is up).
 wine_env_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -27,6 +31,11 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 unset WINESERVER WINELOADER
+
+wine_start() {
+  wineserver -p
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}
 
 wine_stop() {
   wineserver -k 2>/dev/null || true
