@@ -19,6 +19,9 @@ SDL_Window* sdl_window();           // nullptr before open_graphics
 // video_failure() says why. The stand-in drivers run only when named in SDL_VIDEODRIVER.
 bool video_ready();
 const std::string& video_failure();
+// Starts SDL's video subsystem with the driver hinted; on Linux without the locale's compose table
+// (video_start_x11.cpp), elsewhere as SDL does (video_start_windows.cpp).
+bool init_video_subsystem();
 // Once video runs on X (display_lost_x11.cpp): a lost connection ends the program through the
 // kit's end, which then leaves SDL_Quit out, as it would speak to the dead connection. On Windows
 // (session_end_windows.cpp) the end of the player's session (logoff, shutdown) runs the exit

@@ -26,23 +26,6 @@ bool set(const char* name) {
     return value && *value;
 }
 
-// SDL's video start, without the locale's compose table: on X, SDL opens an input method for
-// text entry, and Xlib then parses the whole table of compose sequences (thousands of lines, the
-// larger part of the start's CPU). The games read keys, never text, so an empty table is named
-// for the start; the player's own setting is back in the environment afterwards.
-bool init_video_subsystem() {
-    const char* kName = "XCOMPOSEFILE";
-    const char* before = std::getenv(kName);
-    const std::string kept = before ? before : "";
-    setenv(kName, "/dev/null", 1);
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (before)
-        setenv(kName, kept.c_str(), 1);
-    else
-        unsetenv(kName);
-    return started;
-}
-
 // Connects this process to the display; false, with the cause in failure, when none is reached.
 bool start_video() {
     if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && *asked) {
