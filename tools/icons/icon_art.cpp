@@ -308,7 +308,7 @@ std::string encode_png(const Picture& picture) {
 
 namespace {
 
-void put_le(std::string& out, uint32_t value, int bytes) {
+void put_le(std::string& out, uint32_t value, int bytes) {  // bytes: 1 to 4
     for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
 }
 
@@ -325,7 +325,7 @@ std::string icon_bitmap(const Picture& picture) {
     put_le(out, 32, 2);  // bits per pixel
     put_le(out, 0, 4);   // no compression
     put_le(out, uint32_t(size * size * 4), 4);
-    put_le(out, 0, 16);  // resolution and palette: unused
+    out.append(16, '\0');  // resolution and palette: unused
     for (int y = size - 1; y >= 0; --y) {
         for (int x = 0; x < size; ++x) put_le(out, picture.pixels[size_t(y) * size + x], 4);
     }
