@@ -10,6 +10,7 @@
 #include "kit/draw.h"
 #include "kit/font.h"
 #include "kit/image.h"
+#include "kit/sparse_image.h"
 #include "kit/window.h"
 
 namespace {
@@ -85,7 +86,7 @@ void BM_StarCrossFade(benchmark::State& state) {
 }
 BENCHMARK(BM_StarCrossFade)->Unit(benchmark::kMicrosecond);
 
-// The same cross-fade in one pass, the way Glyphraid draws its sky.
+// The same cross-fade in one pass of the full images.
 void BM_StarCrossFadeOnePass(benchmark::State& state) {
     std::array<kit::ImageRef, 2> stars = star_fields();
     for (auto _ : state) {
@@ -95,6 +96,20 @@ void BM_StarCrossFadeOnePass(benchmark::State& state) {
     state.SetLabel("kit::draw_cross_fade of the same two images at t = 0.3");
 }
 BENCHMARK(BM_StarCrossFadeOnePass)->Unit(benchmark::kMicrosecond);
+
+// The way Glyphraid draws its sky: a clear, then the cross-fade of the fields' stars alone.
+void BM_StarCrossFadeSparse(benchmark::State& state) {
+    std::array<kit::ImageRef, 2> stars = star_fields();
+    kit::SparseImageRef from = kit::sparse_image(*stars[0], 0xFF000018u);
+    kit::SparseImageRef to = kit::sparse_image(*stars[1], 0xFF000018u);
+    for (auto _ : state) {
+        kit::cls();
+        kit::draw_cross_fade(*from, *to, 0.3, 0, 0);
+        benchmark::DoNotOptimize(kit::back_buffer());
+    }
+    state.SetLabel("cls and kit::draw_cross_fade of the two fields' stars at t = 0.3");
+}
+BENCHMARK(BM_StarCrossFadeSparse)->Unit(benchmark::kMicrosecond);
 
 // The same text frame as BM_TextFrame drawn by SDL2's software renderer from a glyph texture.
 void BM_TextFrameSdlSoftware(benchmark::State& state) {

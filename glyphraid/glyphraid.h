@@ -9,6 +9,7 @@
 
 #include "kit/audio.h"
 #include "kit/image.h"
+#include "kit/sparse_image.h"
 #include "kit/stream.h"
 
 // The screen is a grid of character cells; a cell's top-left pixel is (column * 8, row * 10).
@@ -62,7 +63,7 @@ struct TBullet {
 
 // Images, all built at start-up.
 extern kit::ImageRef backdrop_cell;  // one cell of background colour, handle top-left
-extern std::array<kit::ImageRef, 4> star_images;
+extern std::array<kit::SparseImageRef, 4> star_images;
 extern kit::ImageRef ship_image;
 extern std::array<kit::ImageRef, 4> flame_images;  // 0 brightest .. 3 darkest
 extern std::array<kit::ImageRef, 10> explosion_images;

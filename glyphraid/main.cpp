@@ -13,7 +13,7 @@
 #include "kit/window.h"
 
 kit::ImageRef backdrop_cell;
-std::array<kit::ImageRef, 4> star_images;
+std::array<kit::SparseImageRef, 4> star_images;
 kit::ImageRef ship_image;
 std::array<kit::ImageRef, 4> flame_images;
 std::array<kit::ImageRef, 10> explosion_images;
@@ -48,10 +48,12 @@ void build_backdrop_cell() {
     kit::grab_image(*backdrop_cell, 0, 0);
 }
 
-// About one cell in thirty gets a faint dot; the whole window is kept opaque.
+// About one cell in thirty gets a faint dot; the whole window is kept opaque. Each field keeps
+// only its dots: the sky between them is the clear colour.
 void build_star_images() {
     for (auto& stars : star_images) {
         kit::cls();
+        const uint32_t sky = kit::back_buffer_pixel(0, 0);
         for (int c = 0; c <= max_column; ++c) {
             for (int r = 0; r <= max_row; ++r) {
                 if (kit::random_int(0, 29) != 0) continue;
@@ -62,7 +64,8 @@ void build_star_images() {
                 kit::draw_text(".", column_x(c), row_y(r) - 1);
             }
         }
-        stars = kit::image_from_back_buffer(0, 0, screen_width, screen_height);
+        stars =
+            kit::sparse_image(*kit::image_from_back_buffer(0, 0, screen_width, screen_height), sky);
     }
 }
 

@@ -84,6 +84,19 @@ inline bool all_opaque(const uint32_t* src, int count) {
     return (all >> 24) == 255;
 }
 
+inline bool all_clear(const uint32_t* src, int count) {
+    uint32_t any = 0;
+    for (int k = 0; k < count; ++k) any |= src[k];
+    return (any >> 24) == 0;
+}
+
+// True when every pixel's alpha is 0 or 255, as in images grabbed from the back buffer.
+inline bool clear_or_opaque(const uint32_t* src, int count) {
+    uint32_t partly = 0;
+    for (int k = 0; k < count; ++k) partly |= uint32_t((src[k] >> 24) + 1) & 0xFEu;
+    return partly == 0;
+}
+
 inline bool same_pixels(const uint32_t* a, const uint32_t* b, int count) {
     uint32_t differ = 0;
     for (int k = 0; k < count; ++k) differ |= a[k] ^ b[k];
@@ -114,6 +127,12 @@ void blend_image_row_white(uint32_t* dst, const uint32_t* src, int count, uint32
             if (same_pixels(dst + i, src + i, n)) continue;
             mix_opaque_run(reinterpret_cast<uint8_t*>(dst + i),
                            reinterpret_cast<const uint8_t*>(src + i), n * 4, a);
+            continue;
+        }
+        if (all_clear(src + i, n)) continue;  // a sprite's see-through surroundings
+        if (a == 255 && clear_or_opaque(src + i, n)) {
+            // A sprite drawn at full alpha: its opaque pixels replace what is there.
+            for (int k = i; k < i + n; ++k) dst[k] = src[k] >> 24 ? src[k] : dst[k];
             continue;
         }
         for (int k = i; k < i + n; ++k) {

@@ -135,7 +135,7 @@ void plain_sky() {
         sky->width = screen_width;
         sky->height = screen_height;
         sky->pixels.assign(static_cast<size_t>(screen_width) * screen_height, background);
-        stars = sky;
+        stars = kit::sparse_image(*sky, background);
     }
 }
 

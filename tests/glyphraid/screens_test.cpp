@@ -171,7 +171,8 @@ TEST(Stars, FadeIntoTheNextFieldAfterOneAndAHalfSeconds) {
         // The top of the screen is empty but for the stars, which are the second field's now.
         auto frame = frame_pixels();
         int wrong = 0;
-        for (int i = 0; i < screen_width * 200; ++i) wrong += frame[i] != star_images[0]->pixels[i];
+        kit::ImageRef stars = kit::full_image(*star_images[0]);
+        for (int i = 0; i < screen_width * 200; ++i) wrong += frame[i] != stars->pixels[i];
         EXPECT_EQ(wrong, 0);
     });
     game.run(3);
@@ -224,8 +225,9 @@ TEST(Stars, CrossFadeBlendsBothFieldsByTheTimePassed) {
             SCOPED_TRACE(c.elapsed);
             double t = c.elapsed / 1500.0;
             model::Picture sky(1008, 710, {0, 0, 24});
-            sky.image(*star_images[c.pair[0]], 0, 0, static_cast<int>((1 - t) * 255));
-            sky.image(*star_images[c.pair[1]], 0, 0, static_cast<int>(t * 255));
+            sky.image(*kit::full_image(*star_images[c.pair[0]]), 0, 0,
+                      static_cast<int>((1 - t) * 255));
+            sky.image(*kit::full_image(*star_images[c.pair[1]]), 0, 0, static_cast<int>(t * 255));
             // Above the ship there is nothing but the sky.
             EXPECT_TRUE(model::same_pixels(frame_pixels(), sky, 0, 400));
             EXPECT_EQ(star_pair, c.pair) << "the fade is not over yet";

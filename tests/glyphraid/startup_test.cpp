@@ -52,7 +52,8 @@ TEST(StartUp, StarFieldsAreOpaqueBackgroundBetweenTheStars) {
     GameFolder folder;
     GameRun game(folder);
     game.at(0, [] {
-        for (const auto& stars : star_images) {
+        for (const auto& sparse : star_images) {
+            kit::ImageRef stars = kit::full_image(*sparse);
             ASSERT_EQ(stars->width, 1008);
             ASSERT_EQ(stars->height, 710);
             EXPECT_EQ(stars->handle_x, 0);
@@ -240,7 +241,7 @@ TEST(StartUp, StarFieldsAndFirstEnemiesComeFromTheGeneratorSeededWithTheClock) {
                         stars.text(".", c * 8, r * 10 - 1, {red, 255, blue}, alpha);
                     }
                 }
-                EXPECT_TRUE(model::same_pixels(star_images[k]->pixels, stars));
+                EXPECT_TRUE(model::same_pixels(kit::full_image(*star_images[k])->pixels, stars));
             }
             for (int i = 0; i < 12; ++i) {
                 SCOPED_TRACE(testing::Message() << "enemy " << i);
