@@ -137,8 +137,12 @@ void draw_cross_fade(const SparseImage& from, const SparseImage& to, double t, i
     detail::fill_pixels(dst, size_t(bw) * size_t(bh), rest);
     // The spans' pixels are gathered, blended in one call and put in place: a star is a few
     // pixels, and a call per star would cost more than its blending.
-    std::vector<Span> spans;
-    std::vector<uint32_t> from_pixels, to_pixels, blended;
+    // Kept from frame to frame, so that a frame allocates nothing.
+    static std::vector<Span> spans;
+    static std::vector<uint32_t> from_pixels, to_pixels, blended;
+    spans.clear();
+    from_pixels.clear();
+    to_pixels.clear();
     size_t i = 0, j = 0;
     for (Span span; next_span(from, i, to, j, span);) {
         spans.push_back(span);
