@@ -1,6 +1,6 @@
 // One frame of Gridsiege's playing loop, headless: 1,000 live particles over a full grid with
-// the first wave of the shipped data on screen. The headless present does not sleep, so each
-// iteration is the frame's whole work.
+// the first wave of the shipped data on screen; and the title screen's first two seconds. The
+// headless present does not sleep, so each iteration is the frames' whole work.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -50,13 +50,17 @@ void playframe() {
     drawgrid();
 }
 
-int bench_main() {
+void open_game() {
     kit::open_graphics(640, 512, 0, 60, 1);
     kit::set_blend(kit::ALPHABLEND);
     createtables();
     readtexts(data_dir() + "/l.txt");
     readpalette(data_dir() + "/c.txt");
     readwaves(data_dir() + "/m.txt");
+}
+
+int bench_main() {
+    open_game();
     px = 20;
     life = shield = dash = 100;
     ammo = 10;
@@ -99,8 +103,37 @@ void BM_DrawGridOnly(benchmark::State& state) {
     run(state, true);
 }
 
+// Two seconds of the title's noise as the player sees them first: each iteration starts every
+// cell's fade again, as the title does when it opens.
+constexpr int TITLE_FRAMES = 120;
+
+int title_main() {
+    open_game();
+    kit::headless::on_present([](int frame) {
+        if ((frame + 1) % TITLE_FRAMES) return;
+        if (!current->KeepRunning()) {
+            kit::headless::stop();
+            return;
+        }
+        for (auto& column : grida)
+            for (auto& cell : column) cell[0] = 1.2f;
+    });
+    titlescreen();
+    return 0;
+}
+
+void BM_TitleTwoSeconds(benchmark::State& state) {
+    current = &state;
+    kit::headless::RunOptions options;
+    options.max_frames = INT_MAX;
+    options.sound_device = false;
+    kit::headless::run(title_main, options);
+    state.SetLabel("120 frames");
+}
+
 BENCHMARK(BM_PlayingFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawGridOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleTwoSeconds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

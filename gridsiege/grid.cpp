@@ -63,8 +63,12 @@ void drawgrid() {
         shake -= 1;
         if (shake > 8) setflash(10);  // only a shake of 10 or more flashes, in its first frame
     }
-    for (int c = 0; c < GRID_COLUMNS; ++c) {
-        for (int r = 0; r < GRID_ROWS; ++r) {
+    // Row by row, down the buffer as the kit fills in its clear, so that each row of glyphs is
+    // drawn while its band of pixels is in the cache. This gives the same pixels as any order
+    // that draws each column downwards: a cell holds one character at most, and only cells above
+    // one another overlap (16-pixel glyphs, 13-pixel rows).
+    for (int r = 0; r < GRID_ROWS; ++r) {
+        for (int c = 0; c < GRID_COLUMNS; ++c) {
             std::string& ch = gridch[c][r];
             if (ch == " ") continue;
             float* a = grida[c][r];

@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__ELF__)
+#include <immintrin.h>
+#define KIT_WIDE_GLYPHS 1  // a glyph row in one 256-bit register where the processor has AVX2
+#endif
 
 namespace kit::detail {
 
@@ -18,7 +22,7 @@ namespace {
 #if defined(__SSE2__)
 // For each byte of glyph dots, the 8 per-pixel select masks (all ones where a dot is).
 struct DotMasks {
-    alignas(16) uint32_t lanes[256][8];
+    alignas(32) uint32_t lanes[256][8];
     DotMasks() {
         for (int dots = 0; dots < 256; ++dots)
             for (int i = 0; i < 8; ++i) lanes[dots][i] = (dots & (0x80 >> i)) ? ~0u : 0u;
@@ -38,10 +42,40 @@ inline __m128i mix4(__m128i d, __m128i inv_a, __m128i sa_plus_half) {
 }
 #endif
 
+#if KIT_WIDE_GLYPHS
+// blend_glyph with the eight pixels of a row in one register: mix4 on two lanes of 128 bits.
+__attribute__((target("avx2"))) void blend_glyph_wide(uint32_t* dst, int stride,
+                                                      const uint8_t* rows, int count, uint32_t r,
+                                                      uint32_t g, uint32_t b, uint32_t a) {
+    const short sb = short(b * a + 128), sg = short(g * a + 128), sr = short(r * a + 128);
+    const __m256i inv_a = _mm256_set1_epi16(short(255 - a));
+    const __m256i sa =
+        _mm256_setr_epi16(sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0);
+    const __m256i zero = _mm256_setzero_si256(), k257 = _mm256_set1_epi16(257);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    for (int k = 0; k < count; ++k) {
+        if (!rows[k]) continue;
+        __m256i* p = reinterpret_cast<__m256i*>(dst + size_t(k) * stride);
+        __m256i d = _mm256_loadu_si256(p);
+        __m256i lo = _mm256_unpacklo_epi8(d, zero), hi = _mm256_unpackhi_epi8(d, zero);
+        lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(lo, inv_a), sa), k257);
+        hi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(hi, inv_a), sa), k257);
+        __m256i n = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+        __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(dot_masks.lanes[rows[k]]));
+        _mm256_storeu_si256(p, _mm256_blendv_epi8(d, n, m));
+    }
+}
+
+const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
 }  // namespace
 
 void blend_glyph(uint32_t* dst, int stride, const uint8_t* rows, int count, uint32_t r, uint32_t g,
                  uint32_t b, uint32_t a) {
+#if KIT_WIDE_GLYPHS
+    if (has_avx2) return blend_glyph_wide(dst, stride, rows, count, r, g, b, a);
+#endif
 #if defined(__SSE2__)
     // Lanes are B, G, R, A of two pixels.
     const short sb = short(b * a + 128), sg = short(g * a + 128), sr = short(r * a + 128);

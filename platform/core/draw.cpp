@@ -26,14 +26,26 @@ std::vector<uint32_t> buffer;
 int buffer_width = 0;
 int buffer_height = 0;
 // cls() fills the buffer only when its pixels are next needed, so that a drawing that covers the
-// whole buffer next (a full-window picture) can take the clear colour in the same pass.
+// whole buffer next (a full-window picture) can take the clear colour in the same pass, and one
+// that goes down the buffer finds each band just filled, still in the cache.
 bool clear_pending = false;
 uint32_t clear_colour = 0;
+int cleared_rows = 0;  // while a clear is pending, the rows above this one already hold it
+
+// Fills what is still pending of the clear above row end.
+void settle_rows(int end) {
+    if (!clear_pending || end <= cleared_rows) return;
+    if (end >= buffer_height) {
+        end = buffer_height;
+        clear_pending = false;
+    }
+    detail::fill_pixels(&buffer[size_t(cleared_rows) * buffer_width],
+                        size_t(end - cleared_rows) * buffer_width, clear_colour);
+    cleared_rows = end;
+}
 
 void settle_clear() {
-    if (!clear_pending) return;
-    clear_pending = false;
-    detail::fill_pixels(buffer.data(), buffer.size(), clear_colour);
+    settle_rows(buffer_height);
 }
 
 int clamp_byte(int v) {
@@ -103,6 +115,7 @@ void set_cls_color(int r, int g, int b) {
 void cls() {
     clear_colour = detail::pack_rgb(state.cls_red, state.cls_green, state.cls_blue);
     clear_pending = !buffer.empty();
+    cleared_rows = 0;
 }
 
 void set_blend(int mode) {
@@ -170,7 +183,7 @@ void draw_glyph(const uint8_t* rows, int x, int y, int mode) {
     int r0 = std::max(0, -y), r1 = std::min(FONT_HEIGHT, buffer_height - y);
     uint32_t red = state.red, green = state.green, blue = state.blue, alpha = state.alpha;
     if (mode == ALPHABLEND && alpha == 0) return;
-    settle_clear();
+    settle_rows(y + r1);
     if (mode == ALPHABLEND && x >= 0 && x + FONT_WIDTH <= buffer_width) {
         // The whole width is inside: the row kernel does the glyph.
         detail::blend_glyph(&buffer[size_t(y + r0) * buffer_width + x], buffer_width, rows + r0,

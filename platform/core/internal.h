@@ -28,8 +28,8 @@ void end_if_requested();
 // can: a window-sized buffer taken page by page at its first writes costs more than writing it.
 void reserve_pixels(std::vector<uint32_t>& pixels, size_t count);
 void allocate_back_buffer(int width, int height);  // black; 0 x 0 frees it
-// True, with the clear colour, when cls() has not yet filled the buffer; the caller then writes
-// every pixel itself, as over that colour.
+// True, with the clear colour, when cls() has not yet filled the whole buffer (its top rows may
+// hold the colour already); the caller then writes every pixel itself, as over that colour.
 bool take_pending_clear(uint32_t* colour);
 int alpha_to_byte(double alpha);  // as set_alpha stores it: clamped to 0..1, times 255, cut
 void reset_drawing();             // colour white, alpha 1, blend 2, clear colour black, no buffer

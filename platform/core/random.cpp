@@ -12,9 +12,24 @@ constexpr uint32_t kModulus = 2147483647u;  // 2^31 - 1
 constexpr uint32_t kInitial = 4660;
 uint32_t state = kInitial;
 
-uint32_t step() {
-    state = static_cast<uint32_t>(uint64_t{48271} * state % kModulus);
-    return state;
+// a * s mod 2^31 - 1 for s in 1 .. 2^31 - 2 and a * s below 2^62, without a division: 2^31 is 1
+// modulo 2^31 - 1, so the bits above the 31st add to the low 31, and one subtraction at most is
+// left (the result is never 0 nor the modulus, as the modulus is prime).
+uint32_t mul_mod(uint64_t a, uint32_t s) {
+    uint64_t x = a * s;
+    uint64_t r = (x & kModulus) + (x >> 31);
+    return static_cast<uint32_t>(r >= kModulus ? r - kModulus : r);
+}
+
+// A real in [0, 1) from the next two states. The second is 48271^2 s mod 2^31 - 1 (182605794 s),
+// from the current state as the first is, so that neither product waits for the other.
+inline double unit() {
+    uint32_t s1 = mul_mod(48271, state);
+    uint32_t s2 = mul_mod(182605794, state);
+    state = s2;
+    return (static_cast<double>(s1 & 0x1FFFFFFCu) +
+            static_cast<double>(s2 & 0x1FFFFFF8u) / 134217728.0) /  // 2^27
+           536870912.0;                                             // 2^29
 }
 
 }  // namespace
@@ -30,20 +45,16 @@ int random_state() {
 }
 
 double random_unit() {
-    uint32_t s1 = step();
-    uint32_t s2 = step();
-    return (static_cast<double>(s1 & 0x1FFFFFFCu) +
-            static_cast<double>(s2 & 0x1FFFFFF8u) / 134217728.0) /  // 2^27
-           536870912.0;                                             // 2^29
+    return unit();
 }
 
 double random_real(double a, double b) {
-    double r = random_unit();
+    double r = unit();
     return b > a ? a + r * (b - a) : b + r * (a - b);
 }
 
 int random_int(int a, int b) {
-    double r = random_unit();
+    double r = unit();
     int64_t low = a < b ? a : b;
     int64_t span = std::llabs(int64_t{b} - int64_t{a}) + 1;
     return static_cast<int>(low + static_cast<int64_t>(r * static_cast<double>(span)));

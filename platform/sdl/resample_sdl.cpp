@@ -118,7 +118,9 @@ std::optional<Pcm> resample(const Pcm& source, int rate, int channels) {
     out.channels = channels;
     // Only the sound's own length is kept, in memory reserved once: the output never grows past
     // the size the core checked before converting. What is ready is taken after each piece, so
-    // that the stream's own buffers stay small.
+    // that the stream's own buffers stay small: pieces of 4,096 samples keep SDL's work in memory
+    // the heap already holds, where a whole sound at once would have each page of fresh memory
+    // faulted in for every sound. A change of rate is fed in kPiece pieces whatever comes here.
     out.samples.reserve(
         static_cast<size_t>(static_cast<uint64_t>(source.frames()) * rate / source.rate) *
         static_cast<size_t>(channels));
@@ -129,7 +131,7 @@ std::optional<Pcm> resample(const Pcm& source, int rate, int channels) {
         out.samples.resize(old + ready);
         ok = converter->take(out.samples.data() + old, ready);
     };
-    const size_t piece = size_t{1} << 20;
+    const size_t piece = size_t{1} << 12;
     for (size_t at = 0; ok && at < source.samples.size(); at += piece) {
         ok =
             converter->put(source.samples.data() + at, std::min(piece, source.samples.size() - at));

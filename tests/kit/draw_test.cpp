@@ -125,6 +125,26 @@ TEST_F(Drawing, ClsReachesEveryPixelOfAnyBufferSize) {
     }
 }
 
+// Text fills a pending clear only down to its own rows; the rest, and a clear asked for again
+// after that, must still reach every other pixel.
+TEST_F(Drawing, ClsFilledInPartByTextStillReachesEveryPixel) {
+    fill_pattern();
+    set_blend(ALPHABLEND);
+    set_color(255, 255, 255);
+    set_cls_color(10, 20, 30);
+    cls();
+    draw_text("#", 0, 0);
+    set_cls_color(40, 50, 60);
+    cls();
+    draw_text("#", 0, 20);
+    const uint8_t* rows = font_glyph('#');
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x) {
+            bool dot = x < 8 && y >= 20 && y < 36 && (rows[y - 20] & (0x80 >> x));
+            ASSERT_EQ(back_buffer_pixel(x, y), dot ? 0xFFFFFFFFu : 0xFF28323Cu) << x << "," << y;
+        }
+}
+
 // The glyph's dots take the colour; its blank pixels keep the background.
 TEST_F(Drawing, TextPutsGlyphDotsAtTopLeft) {
     set_cls_color(0, 0, 24);

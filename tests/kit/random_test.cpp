@@ -6,6 +6,8 @@
 
 #include <climits>
 
+#include "lehmer.h"
+
 namespace {
 
 class Random : public testing::Test {
@@ -19,6 +21,20 @@ TEST_F(Random, StepsFromTheInitialState) {
     EXPECT_EQ(kit::random_state(), 539475828);  // two steps: 224942860, 539475828
     kit::random_unit();
     EXPECT_EQ(kit::random_state(), 1951098782);
+}
+
+// The step's remainder is taken without a division; from the states where its product is largest
+// or carries past 2^31 most often, the sequence must stay the one the division gives.
+TEST_F(Random, StepsMatchTheDivisionFromEveryKindOfState) {
+    for (int seed : {1, 2, 44488, 44489, 48271, 1 << 30, INT_MAX - 1, 1234567890}) {
+        SCOPED_TRACE(seed);
+        kit::seed_random(seed);
+        Lehmer want(seed);
+        for (int i = 0; i < 20000; ++i) {
+            ASSERT_EQ(kit::random_unit(), want.real()) << "draw " << i;
+            ASSERT_EQ(kit::random_state(), want.state()) << "draw " << i;
+        }
+    }
 }
 
 TEST_F(Random, RealFormTakesTwoSteps) {
