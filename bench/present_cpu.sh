@@ -5,7 +5,8 @@
 # warm-up, each measurement window records, from outside:
 #   - each process's CPU share of one core: the run time of all its threads (/proc/PID/task/*/
 #     schedstat, in ns; if a thread ends inside a window, utime + stime of /proc/PID/stat instead,
-#     marked "~" in the table),
+#     marked "~" in the table); of the game's, its sound thread's (mixing, decoding music: the
+#     bare loop plays no sound), and the ratio of the rest,
 #   - the frames each hands to its window per second, counted by the preload shim
 #     bench/present_counter.c,
 #   - the X server's CPU share (for both windows), for information;
@@ -253,16 +254,20 @@ first_present_ms() {  # count-file
 
 # --- measurement --------------------------------------------------------------------------------
 
-declare -A cpu_ns cpu_ticks cpu_tids
-# Run time so far of the process pid under `key`: all its threads' in ns, and utime + stime.
+declare -A cpu_ns cpu_ticks cpu_tids cpu_sound
+# Run time so far of the process pid under `key`: all its threads' in ns, SDL's sound thread's
+# (mixing and decoding music) in ns, and utime + stime.
 sample_cpu() {  # key pid
-    local file time sum=0 tids=" " stat fields
+    local file time sum=0 sound=0 tids=" " stat fields name
     for file in /proc/"$2"/task/*/schedstat; do
         { read -r time _ <"$file"; } 2>/dev/null || continue
         sum=$((sum + time))
         file=${file%/schedstat}
         tids+="${file##*/} "
+        { read -r name <"$file/comm"; } 2>/dev/null || name=""
+        [[ $name != SDLAudio* ]] || sound=$((sound + time))
     done
+    cpu_sound[$1]=$sound
     { read -r stat <"/proc/$2/stat"; } 2>/dev/null || stat=""
     read -ra fields <<<"${stat##*) }"
     cpu_ns[$1]=$sum
@@ -358,12 +363,13 @@ for game in "${games[@]}"; do
         watch_for "$seconds"
         sample_all 1
         # window, its µs, CPU ns of game, bare loop and X server, then for the game and the bare
-        # loop: frames, and ns from the last present before the window to the last one in it.
+        # loop: frames, and ns from the last present before the window to the last one in it;
+        # last the ns of the game's sound thread.
         echo "$w $((moment_us[1] - moment_us[0])) $(cpu_between game0 game1)" \
             "$(cpu_between bare0 bare1) $(cpu_between xvfb0 xvfb1)" \
             "$((presents[game1] - presents[game0])) $((present_ns[game1] - present_ns[game0]))" \
             "$((presents[bare1] - presents[bare0])) $((present_ns[bare1] - present_ns[bare0]))" \
-            >>"$tmp/windows"
+            "$((cpu_sound[game1] - cpu_sound[game0]))" >>"$tmp/windows"
     done
     game_rss=$(awk '/^VmHWM/ { print $2 }' "/proc/$game_pid/status")
     bare_rss=$(awk '/^VmHWM/ { print $2 }' "/proc/$bare_pid/status")
@@ -401,12 +407,15 @@ for game in "${games[@]}"; do
         {
             row($1, $2, $3, $4, $5, fps($6, $7), fps($8, $9))
             us += $2; G += value($3); B += value($4); X += value($5)
-            GF += $6; GS += $7; BF += $8; BS += $9
+            GF += $6; GS += $7; BF += $8; BS += $9; S += $10 > 0 ? $10 : 0
         }
         END {
             game_fps = fps(GF, GS); bare_fps = fps(BF, BS)
             row("all", us, G, B, X, game_fps, bare_fps)
             if (rough) print "~ a thread of it ended inside the window: counted in clock ticks"
+            if (S > 0)
+                printf "game CPU, of it the sound thread (mixing, music): %s; the rest / bare " \
+                       "loop: %.2f\n", share(S, us), (G - S) / B
             printf "peak RSS: game %.1f MB, bare loop %.1f MB", game_rss / 1024, bare_rss / 1024
             if (restarts != "") printf "; games ended and restarted: %d", restarts
             printf "\n"
