@@ -216,20 +216,36 @@ def gridsiege(s, way):
         way, "moved" if moved else "stayed", x1, "a shot" if fired else "no shot"))
     let_go(s, ".pad .left")
 
-    # A finger sliding off the pad lets go of its key, though it is still on the screen.
+    # A finger sliding off the pad lets go of its key, though it is still on the screen. From
+    # near the left edge, so that a gun that rolls on has far to go.
+    f.press(1, centre(s, ".pad", (0.2, 0.5)))
+    check(until(lambda: gun_x(s) < 120), "gridsiege %s: the pad's left did not take the gun to "
+          "the left edge" % way)
+    f.lift(1)
+    let_go(s, ".pad .left")
+    time.sleep(0.1)
     x2 = gun_x(s)
     f.press(1, centre(s, ".pad", (0.8, 0.5)))
     check(until(lambda: gun_x(s) > x2 + 5), "gridsiege %s: the pad's right did not move the gun "
           "again" % way)
     f.move(1, centre(s, "canvas"))
     let_go(s, ".pad .right")
-    time.sleep(0.1)
-    x3 = gun_x(s)
+    # The game takes the key's release at its next frame, a busy machine's page some frames
+    # late, and then draws the gun standing instead of rolling, a few pixels apart: its place is
+    # taken once two looks 0.1 s apart agree. A gun that rolls on agrees only at the right edge,
+    # more than 400 pixels on.
+    x3, settled = gun_x(s), False
+    for _ in range(6):
+        time.sleep(0.1)
+        x = gun_x(s)
+        settled, x3 = abs(x - x3) < 5, x
+        if settled:
+            break
     time.sleep(0.3)
     x4 = gun_x(s)
     f.lift(1)
-    check(abs(x4 - x3) < 5, "gridsiege %s: slid off the pad the gun went on from %.0f to %.0f" % (
-        way, x3, x4))
+    check(settled and abs(x4 - x3) < 5 and x3 < x2 + 250, "gridsiege %s: slid off the pad the "
+          "gun went on from %.0f to %.0f" % (way, x3, x4))
 
 
 # --- Glyphraid ----------------------------------------------------------------------------------
