@@ -1,18 +1,12 @@
 // The SDL sound device: a small buffer filled by the kit's mixer from SDL's audio thread.
 #include <SDL.h>
-#ifdef __linux__
-#include <dlfcn.h>
-#include <glob.h>
-#include <sys/stat.h>
-#endif
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "backend.h"
 #include "core/mixer.h"
+#include "sdl/sdl_backend.h"
 
 namespace kit::backend {
 
@@ -26,67 +20,6 @@ void fill(void* /*userdata*/, Uint8* stream, int len) {
         static_cast<size_t>(len) / (sizeof(int16_t) * static_cast<size_t>(device_channels));
     detail::mix_sound(reinterpret_cast<int16_t*>(stream), frames);
 }
-
-#ifdef __linux__
-
-// ALSA's library prints its configuration trail to stderr ("ALSA lib confmisc.c:855:(parse_card)
-// cannot find card '0'", eight lines) when SDL looks for a device on a machine without a sound
-// card. While the device is looked for, its messages are kept instead, and only the last one is
-// shown, with SDL's own reason, when a sound device exists but cannot be opened.
-using AlsaHandler = void (*)(const char* file, int line, const char* function, int err,
-                             const char* fmt, ...);
-using SetAlsaHandler = int (*)(AlsaHandler);
-SetAlsaHandler set_alsa_handler = nullptr;
-char alsa_said[256] = "";
-
-void keep_alsa_message(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
-                       const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(alsa_said, sizeof alsa_said, fmt, args);
-    va_end(args);
-}
-
-void hold_alsa_messages(bool hold) {
-    if (!set_alsa_handler) {
-        // The same library SDL loads for its ALSA driver; left loaded for the program's life.
-        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
-        if (!alsa) alsa = dlopen("libasound.so.2", RTLD_NOW);
-        if (alsa)
-            set_alsa_handler =
-                reinterpret_cast<SetAlsaHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-        if (!set_alsa_handler) return;
-    }
-    set_alsa_handler(hold ? keep_alsa_message : nullptr);  // nullptr: ALSA's own printing again
-}
-
-// A sound card, or a sound server, that a player would expect to hear.
-bool sound_hardware_present() {
-    glob_t found{};
-    bool cards = glob("/dev/snd/pcmC*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
-    globfree(&found);
-    if (cards) return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime) return false;
-    struct stat st {};
-    for (const char* server : {"/pulse/native", "/pipewire-0"})
-        if (stat((std::string(runtime) + server).c_str(), &st) == 0) return true;
-    return false;
-}
-
-#else
-
-void hold_alsa_messages(bool) {}
-
-// Windows has a sound device wherever it has an audio endpoint; one that cannot be opened is
-// worth a line.
-bool sound_hardware_present() {
-    return true;
-}
-
-char alsa_said[1] = "";
-
-#endif
 
 bool open_device(int* rate, int* channels) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -121,15 +54,16 @@ bool open_device(int* rate, int* channels) {
 }  // namespace
 
 bool open_sound(int* rate, int* channels) {
-    hold_alsa_messages(true);
+    detail::hold_driver_messages(true);
     bool opened = open_device(rate, channels);
-    hold_alsa_messages(false);
+    detail::hold_driver_messages(false);
     // No sound on a machine without sound hardware is expected: the game plays silently. Where
     // there is hardware, or the player named a driver, say why it stays silent.
     const char* asked = SDL_GetHint(SDL_HINT_AUDIODRIVER);
-    if (!opened && ((asked && *asked) || sound_hardware_present())) {
+    if (!opened && ((asked && *asked) || detail::sound_hardware_present())) {
         std::string why = SDL_GetError();
-        if (alsa_said[0]) why += std::string(why.empty() ? "" : "; ") + "ALSA: " + alsa_said;
+        if (const char* said = detail::driver_said(); *said)
+            why += std::string(why.empty() ? "" : "; ") + said;
         std::fprintf(stderr, "no sound: the sound device could not be opened (%s)\n", why.c_str());
     }
     return opened;

@@ -1,5 +1,6 @@
 // The kit's main(): the program's own folder becomes the working directory, the sound starts,
-// and the game runs; returning from the game ends the program like end_program.
+// and the game runs; returning from the game ends the program like end_program. A run as the
+// present path's probe (present_choice_x11.cpp) only answers it.
 #include <SDL2/SDL_filesystem.h>
 #include <SDL2/SDL_hints.h>
 #include <SDL2/SDL_stdinc.h>
@@ -7,14 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#ifdef _WIN32
-#include "windows/windows_text.h"
-#else
-#include <unistd.h>
-#endif
-
 #include "backend.h"
 #include "kit/app.h"
+#include "sdl/sdl_backend.h"
 
 namespace {
 
@@ -24,17 +20,14 @@ void enter_program_folder() {
     if (!found) return;
     const std::string folder = found;
     SDL_free(found);
-#ifdef _WIN32
-    const bool entered = SetCurrentDirectoryW(kit::detail::wide(folder).c_str());
-#else
-    const bool entered = chdir(folder.c_str()) == 0;
-#endif
-    if (!entered) std::fprintf(stderr, "cannot enter %s\n", folder.c_str());
+    if (!kit::detail::enter_folder(folder))
+        std::fprintf(stderr, "cannot enter %s\n", folder.c_str());
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    kit::detail::answer_gl_probe_if_asked(argc, argv);
     enter_program_folder();
     // SDL would turn Ctrl+C into a close request, which the games ignore: keep the default.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

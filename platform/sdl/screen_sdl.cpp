@@ -6,7 +6,7 @@
 // Xvfb, old laptops) would pay for every frame several times over through the renderer, so the
 // renderer is used only where OpenGL runs on real hardware. The player can decide with SDL's own
 // SDL_FRAMEBUFFER_ACCELERATION ("0": surface, "1": renderer) or SDL_RENDER_DRIVER (renderer).
-// The choice is made in present_choice_sdl.cpp.
+// The choice is made in present_choice_sdl.cpp, from facts each system gathers its own way.
 #include <SDL2/SDL.h>
 
 #include <string>

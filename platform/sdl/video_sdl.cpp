@@ -26,7 +26,8 @@ bool set(const char* name) {
     return value && *value;
 }
 
-// Connects this process to the display; false, with the cause in failure, when none is reached.
+}  // namespace
+
 bool start_video() {
     if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && *asked) {
         if (init_video_subsystem()) return true;
@@ -50,11 +51,9 @@ bool start_video() {
     return false;
 }
 
-}  // namespace
-
 bool video_ready() {
     if (state != 0) return state > 0;
-    start_gl_probe(start_video);  // before this process holds a connection its child would share
+    start_gl_probe();  // before this process holds a connection of its own
     state = start_video() ? 1 : -1;
     if (state > 0) watch_display();
     return state > 0;

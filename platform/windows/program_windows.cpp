@@ -1,6 +1,6 @@
 // The program on Windows: its name, and the console's requests to end it (Ctrl+C, Ctrl+Break,
 // the console window closing, logoff and shutdown). A program with a window is told of logoff
-// and shutdown through its window instead (sdl/session_end_windows.cpp).
+// and shutdown through its window instead (sdl/display_lost_windows.cpp).
 #include <windows.h>
 
 #include <string>

@@ -1,4 +1,6 @@
-# The libraries of a Windows build (tools/windows/build-windows.sh), all linked statically so a
+# A Windows build (tools/windows/build-windows.sh): the SDL backend on the Windows system layer,
+# and the installers and portable zips (tools/windows/packaging.cmake). The libraries are all
+# linked statically so a
 # program needs nothing beside it that a fresh Windows lacks: SDL2, libogg and libvorbis as built
 # by tools/windows/build-deps.sh into KIT_WINDOWS_DEPS, under the names the pkg-config modules
 # have on Linux; zlib from Debian's mingw-w64 package; GoogleTest built from its Debian sources.
@@ -46,3 +48,17 @@ if(KIT_BUILD_TESTS)
   # their cases are listed as CTest starts.
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
+
+set(KIT_SYSTEM_SOURCES windows/files_windows.cpp windows/kept_files_windows.cpp
+    windows/memory_windows.cpp windows/program_windows.cpp)
+set(KIT_SDL_SOURCES
+    sdl/audio_sdl.cpp sdl/end_sdl.cpp sdl/gamepad_sdl.cpp sdl/present_choice_sdl.cpp
+    sdl/screen_sdl.cpp sdl/video_sdl.cpp sdl/window_sdl.cpp
+    sdl/audio_windows.cpp sdl/clock_windows.cpp sdl/display_lost_windows.cpp
+    sdl/enter_folder_windows.cpp sdl/held_keys_windows.cpp sdl/present_choice_windows.cpp
+    sdl/video_start_windows.cpp)
+set(KIT_HEADLESS_SOURCES headless/audio_headless.cpp headless/headless.cpp headless/png.cpp
+    headless/no_icon_windows.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/desktop.cmake)
+
+set(KIT_PRODUCTS ${CMAKE_SOURCE_DIR}/tools/windows/packaging.cmake)

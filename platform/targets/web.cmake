@@ -1,14 +1,16 @@
-# The web build: both games as pages, compiled with emscripten (tools/web/build-web.sh runs it).
-# Included by the top-level CMakeLists.txt when the toolchain is emscripten's, for the libraries
-# the desktop finds with pkg-config. The games' own CMakeLists.txt make their programs as for the
-# desktop (the kit target is the web backend here, and their data files are packed into the
-# page); make_web_site puts each in site/GAME/ with its page:
+# The web build: both games as pages, compiled with emscripten (tools/web/build-web.sh runs it),
+# with no tests or tools. Included by the top-level CMakeLists.txt when the toolchain is
+# emscripten's: the libraries, the web backend on the POSIX files of the page's file system, and
+# the site. The games' own CMakeLists.txt make their programs as for the desktop (the kit target is
+# the web backend here, and their data files are packed into the page); make_web_site puts each in
+# site/GAME/ with its page:
 #   site/index.html, site/kit-web.css, site/kit-web.js, site/kit-feed.js (the sound's worklet),
 #   site/kit-offline.js (registers a game's service worker)
 #   site/GAME/index.html, GAME.js, GAME.wasm, GAME.data
 #   site/GAME/manifest.webmanifest, icon-32.png, icon-192.png, icon-512.png (installing the game)
 #   site/GAME/sw.js (the service worker that lets a visited game start with no network)
 include_guard(GLOBAL)
+set(KIT_WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
 
 set(KIT_WEB_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH
     "libogg and libvorbis built with emcc (tools/web/build-vorbis.sh DIR)")
@@ -36,7 +38,7 @@ endif()
 # do on the desktop, and a Glyphraid frame takes about half the time.
 add_compile_options(-msimd128)
 
-set(KIT_WEB_PAGES ${CMAKE_CURRENT_LIST_DIR}/pages)
+set(KIT_WEB_PAGES ${KIT_WEB_DIR}/pages)
 set(KIT_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 
 # Each page's line of keys under the picture, and its touch controls: the direction pad's keys
@@ -100,9 +102,9 @@ function(make_web_site)
     add_custom_command(OUTPUT ${dir}/sw.js
       COMMAND ${CMAKE_COMMAND} -DGAME=${GAME} -DGAME_TITLE=${GAME_TITLE} -DSITE=${KIT_WEB_SITE}
               -DVERSION=${KIT_WEB_VERSION} -DFILES=${files} -DTEMPLATE=${KIT_WEB_PAGES}/sw.js.in
-              -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/service_worker.cmake
+              -P ${KIT_WEB_DIR}/service_worker.cmake
       DEPENDS ${GAME} ${icon_paths} ${dir}/index.html ${dir}/manifest.webmanifest ${shared_paths}
-              ${KIT_WEB_PAGES}/sw.js.in ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/service_worker.cmake
+              ${KIT_WEB_PAGES}/sw.js.in ${KIT_WEB_DIR}/service_worker.cmake
       COMMENT "Writing the ${GAME} page's service worker" VERBATIM)
     add_custom_target(${GAME}_offline ALL DEPENDS ${dir}/sw.js)
   endforeach()
@@ -115,3 +117,32 @@ if(NOT CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
       "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
   set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 endif()
+
+# A page runs neither tests nor tools.
+foreach(option KIT_BUILD_TESTS KIT_BUILD_BENCH KIT_BUILD_TOOLS KIT_FUZZ)
+  set(${option} OFF)
+endforeach()
+
+# The backend. Its link options make the program a page's: the game's blocking loops sleep
+# through Asyncify, the memory starts at 8 MB (Gridsiege's all) and grows by no more than is
+# asked (Glyphraid's pictures take it to some 14 MB), and IndexedDB backs the saves. The page's
+# file system is POSIX's, so files are opened and saved as on the desktop.
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+add_kit_layer(kit_system SOURCES posix/files_posix.cpp posix/memory_posix.cpp)
+add_kit_layer(kit_web PUBLIC kit_system
+              SOURCES web/audio_web.cpp web/end_web.cpp web/gamepad_web.cpp web/keys_web.cpp
+                      web/main_web.cpp web/resample_web.cpp web/storage_web.cpp web/window_web.cpp)
+target_link_options(kit_web INTERFACE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1
+                    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB
+                    -sMEMORY_GROWTH_GEOMETRIC_STEP=0 -sEXPORTED_RUNTIME_METHODS=FS -lidbfs.js)
+add_library(kit ALIAS kit_web)
+
+# The games' data files are packed into the page's data and appear as the folder /game, which
+# the program runs in.
+function(copy_data_beside target data_dir)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${data_dir}/*)
+  target_link_options(${target} PRIVATE "SHELL:--preload-file ${data_dir}@/game")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${files})
+endfunction()
+
+set(KIT_PRODUCTS ${KIT_WEB_DIR}/site.cmake)
