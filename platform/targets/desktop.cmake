@@ -7,7 +7,8 @@
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
-add_kit_layer(kit_system SOURCES ${KIT_SYSTEM_SOURCES})
+# Windows' layer asks SDL for the player's folder.
+add_kit_layer(kit_system SOURCES ${KIT_SYSTEM_SOURCES} PRIVATE PkgConfig::SDL2)
 add_kit_layer(kit_sdl_resample SOURCES sdl/resample_sdl.cpp PRIVATE PkgConfig::SDL2)
 # The SDL key map, which the kit's tests also check without a window.
 add_kit_layer(kit_sdl_keymap SOURCES sdl/keymap.cpp PRIVATE PkgConfig::SDL2)
