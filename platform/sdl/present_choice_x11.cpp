@@ -95,6 +95,15 @@ bool spawn_gl_probe() {
     if (!main_answers) return false;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    if (ends[1] == kAnswerFd) {  // kept apart from the number it takes in the probe
+        const int moved = fcntl(ends[1], F_DUPFD_CLOEXEC, kAnswerFd + 1);
+        close(ends[1]);
+        ends[1] = moved;
+    }
+    if (ends[1] < 0) {
+        close(ends[0]);
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The write end goes to kAnswerFd in the probe alone (dup2 clears close-on-exec there).
@@ -102,9 +111,7 @@ bool spawn_gl_probe() {
     char name[] = "present-probe";
     char* args[] = {name, const_cast<char*>(kProbeOption), nullptr};
     // The program itself, by the kernel's own link: nothing from outside names what runs.
-    const int failed = ends[1] == kAnswerFd ? EBADF
-                                            : posix_spawn(&probe, "/proc/self/exe", &actions,
-                                                          nullptr, args, environ);
+    const int failed = posix_spawn(&probe, "/proc/self/exe", &actions, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     if (failed != 0) {
@@ -131,8 +138,10 @@ std::string gl_probe_answer() {
         if (ready <= 0) break;
         const ssize_t got = read(probe_answer, part, sizeof part);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) ended = got == 0;
-        if (got <= 0) break;
+        if (got <= 0) {
+            ended = got == 0;
+            break;
+        }
         answer.append(part, static_cast<size_t>(got));
     }
     if (!ended) {

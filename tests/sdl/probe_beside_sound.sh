@@ -3,6 +3,8 @@
 # (the CPU's, there) as it would on a player's display.
 # Usage: probe_beside_sound.sh PROGRAM
 set -u
+# X, D-Bus and SDL libraries keep their allocations at exit.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 program=$(realpath "$1")
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=$(mktemp -d)
