@@ -5,11 +5,12 @@
 #
 # The sourcing script sets tmp (the run's folder) and limit (the seconds a check is polled for,
 # and a program waited for), and defines `prepare GAME [ARG]`, which start calls with the run's
-# new folder in $dir to set the array `program` to the command that runs the game. It may set log_noise (lines of a program's output not worth showing when a case fails: an
-# extended regular expression), shots_dir (the folder for screenshots; default: the run's folder),
-# tidy=0 (the run's folder is left to the caller), cases_stop (a function that ends the script's
-# own servers at the end), and redefine find_window (prints the game's window; by default
-# the visible one of its process).
+# new folder in $dir to set the array `program` to the command that runs the game. It may set
+# log_noise (lines of a program's output not worth showing when a case fails: an extended regular
+# expression), shots_dir (the folder for screenshots; default: the run's folder), tidy=0 (the
+# run's folder is left to the caller) and cases_stop (a function that ends the script's own
+# servers at the end), and redefine find_window (prints the game's window; by default the visible
+# one of its process).
 # A case is "name|action|check": the action ("-" for none) is run once, then the check polled
 # until it holds or $limit s have passed; a check "exits ..." waits by itself. Each case is one
 # line, "ok" or "FAIL" with what the check saw (see note), the screenshot and the program's output.
