@@ -1,4 +1,4 @@
-// The baseline for bench/present_cpu.sh: a window of a game's size that only clears and presents,
+// The baseline for bench/present_cpu.py: a window of a game's size that only clears and presents,
 // 60 times a second, for ever. Whatever the kit's present() costs, this costs; a game costs that
 // plus its own work. Built once per game size: BARE_WIDTH x BARE_HEIGHT.
 #include <string>

@@ -1,4 +1,4 @@
-// An LD_PRELOAD shim for bench/present_cpu.sh: counts the frames a program hands to its window,
+// An LD_PRELOAD shim for bench/present_cpu.py: counts the frames a program hands to its window,
 // seen from outside without changing the program. It wraps the three SDL calls that show a frame
 // and keeps, in the file named by the environment variable PRESENT_COUNT_FILE (mapped shared, so
 // that a reader sees every call at once), four native-endian uint64:

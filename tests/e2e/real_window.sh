@@ -8,52 +8,28 @@
 #
 # The cases are one table, played top to bottom: "start" opens a game (a file may be left out,
 # or the display), a key is pressed, and the check is polled on fresh screenshots until it holds
-# or 30 s have passed (the machine may be busy); nothing is timed. One line per case; a failed
-# case prints what was seen, the last screenshot and the program's stderr, and the run keeps its
-# folder. Exit 1 if any case failed.
+# or 30 s have passed (the machine may be busy) or the game has ended; nothing is timed. One line
+# per case; a failed case prints what was seen, the last screenshot and the program's output, and
+# the run keeps its folder. Exit 1 if any case failed. The actions and the loop over the table are
+# tools/lib/window-cases.sh's, shared with tests/windows/wine_games.sh; the game checks are here.
 # Needs Xvfb, openbox, xdotool, xmessage, xprop, wmctrl and ImageMagick (tools/install-deps.sh all).
-# shellcheck disable=SC2016,SC2317  # checks are strings, called from the table through eval
+# shellcheck disable=SC2016,SC2119,SC2317  # checks are strings, called from the table through eval
 set -u
 build=$(realpath "${1:-build}")
 limit=30
 tmp=$(mktemp -d /tmp/real_window.XXXXXX)
-failed=0 runs=0 pid="" win="" seen="" shot="" held="" daemons=()
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  for p in "${daemons[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  if [ "$failed" = 0 ]; then rm -rf "$tmp"; else echo "kept: $tmp"; fi
-}
-trap cleanup EXIT
-die() { echo "real_window: $*" >&2; failed=1; exit 1; }
-note() { seen+="${seen:+, }$*"; }  # what a check saw, for its line
-# poll CHECK: until CHECK holds, for up to 30 s, while the game runs.
-poll() {
-  local end=$((SECONDS + limit))
-  until seen="" && eval "$1"; do
-    [ $SECONDS -lt $end ] && { [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null; } || return 1
-    sleep 0.2
-  done
-}
-
-# shellcheck source=tools/lib/xvfb.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/xvfb.sh"
-start_xvfb "$tmp" 2200x1600 || die "Xvfb started no display: $(cat "$tmp/xvfb.log")"
-daemons+=("$xvfb_pid")
+# shellcheck source=tools/lib/window-cases.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/window-cases.sh"
+cases_begin real_window
+desktop 2200x1600
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null XDG_DATA_HOME="$tmp/xdg"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
-HOME=$tmp openbox --sm-disable --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-daemons+=($!)
-poll '[ -e "$tmp/wm-ready" ]' || die "openbox did not start: $(cat "$tmp/openbox.log")"
 
-# Actions.
-# start GAME [FILE]: a fresh copy of the game's folder, FILE left out; "-display" leaves out the
-# display instead, and ".HS=N" stores N as the best score so far.
-start() {
-  game=$1 runs=$((runs + 1)) win="" shot=""
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  dir=$tmp/$runs-$game
-  mkdir -p "$dir/game" "$dir/elsewhere"
+# start GAME [FILE] (tools/lib/window-cases.sh) runs a fresh copy of the game's folder, FILE left
+# out; "-display" leaves out the display instead, and ".HS=N" stores N as the best score so far.
+prepare() {
+  mkdir -p "$dir/game"
+  local f
   for f in "$build/$game"/*; do
     case ${f##*/} in CMakeFiles | *.cmake) ;; *) cp -r "$f" "$dir/game/" ;; esac
   done
@@ -64,39 +40,9 @@ start() {
     .HS=*) le32 "${2#.HS=}" >"$dir/game/.HS" ;;
     ?*) rm "$dir/game/$2" ;;
   esac
-  (cd "$dir/elsewhere" && exec env "${without[@]}" "$dir/game/$game") \
-    >"$dir/stdout" 2>"$dir/stderr" &
-  pid=$!
+  program=(env "${without[@]}" "$dir/game/$game")
 }
-window() {  # the game's own window, found by its process
-  [ -n "$win" ] && return
-  poll 'win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1); [ -n "$win" ]'
-}
-focus() { window && timeout 10 xdotool windowactivate --sync "$win"; }
-hold() { focus && xdotool keydown "$1" sleep 0.3 keyup "$1"; }
-down() { focus && xdotool keydown "$1" && held=$1; }  # released when the case is checked
 
-# What is seen: a screenshot of the game's window, measured.
-look() {
-  window || return 1
-  shot=$dir/$case_nr.png
-  import -window "$win" "$shot" 2>/dev/null
-}
-lit() {  # lit RECT...: pixels brighter than a quarter in each rectangle WxH+X+Y of the screenshot
-  local crops=() r
-  for r in "$@"; do crops+=("(" mpr:shot -crop "$r" +repage ")"); done
-  convert "$shot" -colorspace gray -threshold 25% -write mpr:shot +delete "${crops[@]}" \
-    -format '%[fx:round(mean*w*h)] ' info: && echo
-}
-# size WxH [TITLE]: the window's drawing area, and its caption.
-size() {
-  window || return 1
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  local title
-  title=$(xdotool getwindowname "$win")
-  note "${WIDTH}x$HEIGHT \"$title\""
-  [ "${WIDTH}x$HEIGHT" = "$1" ] && { [ -z "${2:-}" ] || [ "$title" = "$2" ]; }
-}
 # shows WxH FACTOR [FRAME [SHARE]]: the window is WxH, and the picture (a FRAME, by default
 # Gridsiege's 640x512) is scaled by FACTOR and centred: everything lit lies inside the scaled frame
 # and spans at least SHARE per cent of its width (80 unless given; Glyphraid's title is narrower).
@@ -202,37 +148,6 @@ highscore_file() {
   [ -n "$seen" ] || note "no .HS beside the program nor in $XDG_DATA_HOME/$game"
   return 1
 }
-# exits CODE|stops|boxed [TEXT]: the program ends with CODE (stops: not 0; boxed: not 0, after
-# a message box), with TEXT in its stdout or stderr. A message box has the game's caption but is
-# not the game's own window; it is answered with Enter.
-exits() {
-  local end=$((SECONDS + limit)) box=0 active
-  while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
-    active=$(xdotool getactivewindow 2>/dev/null) || active=""
-    if [ -n "$active" ] && [ "$active" != "$win" ] &&
-      [ "$(xdotool getwindowname "$active" 2>/dev/null)" = "${game^}" ] &&
-      ! xdotool search --pid "$pid" 2>/dev/null | grep -qx "$active"; then
-      box=1
-      timeout 5 xdotool windowactivate --sync "$active" key Return 2>/dev/null
-    fi
-    sleep 0.2
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    note "still running after $limit s"
-    return 1
-  fi
-  wait "$pid"
-  local code=$?
-  pid=""
-  note "exit $code"
-  [ "$box" = 1 ] && note "message box answered"
-  [ -z "${2:-}" ] || note "$(grep -hF -- "$2" "$dir/stdout" "$dir/stderr" | head -n 1)"
-  case $1 in
-    stops) [ "$code" -ne 0 ] ;;
-    boxed) [ "$code" -ne 0 ] && [ "$box" = 1 ] ;;
-    *) [ "$code" -eq "$1" ] ;;
-  esac && { [ -z "${2:-}" ] || grep -qF -- "$2" "$dir/stdout" "$dir/stderr"; }
-}
 
 # case | action | check, polled until it holds
 cases=(
@@ -284,27 +199,7 @@ cases=(
   # holds its fire (a shot enemy can cost points), so the game's 0 points beat the stored -5.
   "glyphraid started again, with a best score of -5|start glyphraid .HS=-5|size 1008x710 Glyphraid"
   "glyphraid: Enter starts a game|hold Return|score_line"
-  "glyphraid: the X server killed ends it through its normal end|{ kill -KILL \"\$xvfb_pid\"; wait \"\$xvfb_pid\"; } 2>/dev/null|exits 1 'the connection to the display'"
+  "glyphraid: the X server killed ends it through its normal end|kill -KILL \"\$xvfb_pid\" && { wait \"\$xvfb_pid\" 2>/dev/null; true; }|exits 1 'the connection to the display'"
   "glyphraid: ... which saved the new best score|-|highscore_file 4 0"
 )
-case_nr=0
-for entry in "${cases[@]}"; do
-  IFS='|' read -r name action check <<<"$entry"
-  case_nr=$((case_nr + 1)) seen="" shot=""
-  [ "$action" = - ] || eval "$action"
-  case $check in
-    exits*) eval "$check" ;;  # waits by itself, once
-    *) poll "$check" ;;
-  esac
-  passed=$?
-  [ -n "$held" ] && xdotool keyup "$held" && held=""
-  if [ "$passed" = 0 ]; then
-    echo "ok   $name${seen:+ ($seen)}"
-  else
-    failed=1
-    echo "FAIL $name"
-    echo "     seen: ${seen:-nothing}${shot:+; screenshot $shot}"
-    [ -s "${dir:-}/stderr" ] && sed 's/^/     stderr: /' "$dir/stderr"
-  fi
-done
-exit $failed
+play_cases

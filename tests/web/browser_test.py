@@ -34,16 +34,10 @@ import struct
 import sys
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tools", "web"))
-import browser_check  # noqa: E402
+from page_checks import GUN, PAGE_SIZE, RED, ROOT, SHOT, Failed, check, wait_title
+import browser_check  # noqa: E402  (page_checks puts it on the path)
 from browser_check import CheckError, Session  # noqa: E402
 
-if browser_check.websocket is None and sys.executable != "/usr/bin/python3" and os.path.exists(
-        "/usr/bin/python3"):
-    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)  # Debian's has websocket
-
-PAGE_SIZE = (1100, 760)  # both games fit at their own size, as on a laptop's screen
 MEMORY_LIMIT_MB = 32  # the WebAssembly heap of either page after play
 
 # Pixels of the canvas inside a rectangle that pass a test on r, g, b: their count and the mean
@@ -68,15 +62,6 @@ DESKTOP_LAYOUT_JS = """(() => {
           keysUnder: !!keys.textContent && keys.getBoundingClientRect().top >= box.bottom - 0.5,
           touch: !!document.querySelector('.stage.touch, .control')};
 })()"""
-
-
-class Failed(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failed(what)
 
 
 def pixels(s, rule, box):
@@ -176,8 +161,6 @@ def frames_on_display(s, game, seconds):
 
 
 # --- Gridsiege ----------------------------------------------------------------------------------
-GUN = "g > 190 && b > 200"  # the gun's pale cyan body on the floor (its wheels flicker)
-SHOT = "r >= 170 && g >= 100 && b <= 80"  # a climbing shot's yellow and orange "|"
 
 
 def gun_x(s):
@@ -305,7 +288,6 @@ def gridsiege(s, shots):
 
 
 # --- Glyphraid ----------------------------------------------------------------------------------
-RED = "r == 255 && g == 0 && b == 0"  # the bullets' pure red
 SAVED = "/saved/glyphraid/.HS"
 
 
@@ -432,11 +414,6 @@ def store_best(page, value):
     else:
         page.evaluate("localStorage.setItem('%s', btoa(String.fromCharCode(...%s))), true" % (
             STORE_KEY, json.dumps(list(struct.pack("<i", value)))))
-
-
-def wait_title(page, game):
-    page.wait_for("Module.kitStats.frames > 0", timeout=30)
-    check(page.evaluate("Module.kitExitCode") is None, "%s ended at start" % game)
 
 
 def open_holding_best(s, best):

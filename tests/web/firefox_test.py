@@ -13,14 +13,9 @@ import os
 import sys
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tools", "web"))
-import bidi_check  # noqa: E402
+from page_checks import ROOT
+import bidi_check  # noqa: E402  (page_checks puts it on the path)
 from browser_check import CheckError  # noqa: E402
-
-if bidi_check.websocket is None and sys.executable != "/usr/bin/python3" and os.path.exists(
-        "/usr/bin/python3"):
-    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)  # Debian's has websocket
 
 
 def play(f, game):

@@ -21,9 +21,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import browser_test  # noqa: E402  (it runs Debian's python3 itself when this one lacks websocket)
-from browser_test import ROOT, CheckError, Failed, Session, browser_check, check  # noqa: E402
+from page_checks import PAGE_SIZE, ROOT, Failed, check, wait_title
+import browser_check  # noqa: E402  (page_checks puts it on the path)
+from browser_check import CheckError, Session  # noqa: E402
 
 GAMES = ("gridsiege", "glyphraid")
 CACHES_JS = "caches.keys()"
@@ -62,7 +62,7 @@ def is_new_build(s):
 
 def title(s, game):
     """Waits for the title frame; returns the time to it (page ms)."""
-    browser_test.wait_title(s, game)
+    wait_title(s, game)
     summary = s.canvas_summary()
     check(summary and summary["colours"] >= 8, "no title frame: %s" % summary)
     return s.evaluate("Module.kitStats.firstFrameMs")
@@ -132,8 +132,8 @@ def main():
     try:
         shutil.copytree(site, served, dirs_exist_ok=True)
         versions = {game: worker_version(served, game) for game in GAMES}
-        with Session(served, width=browser_test.PAGE_SIZE[0],
-                     height=browser_test.PAGE_SIZE[1]) as s:
+        with Session(served, width=PAGE_SIZE[0],
+                     height=PAGE_SIZE[1]) as s:
             return run(s, served, versions)
     finally:
         shutil.rmtree(served, ignore_errors=True)

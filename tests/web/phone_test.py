@@ -11,7 +11,7 @@ and shrunk smoothly; the line of keys is under it. Then it plays with touch even
 (Input.dispatchTouchEvent), one or two fingers at a time:
   Gridsiege  Start starts; a finger on the pad's right half rolls the gun right; one on its left
              half and another on Fire roll it left and fire a shot; a finger sliding off the pad
-             onto the picture stops the gun.
+             onto the picture stops the gun, and the pad moves it again after.
   Glyphraid  Start starts; the pad's up and left move the ship; Fire held fires volleys of red
              bullets, also while another finger flies; a finger sliding off Fire stops them.
 The first touch starts the sound. Each page, as the player sees it after play, is kept as
@@ -24,9 +24,8 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import browser_test  # noqa: E402
-from browser_test import ROOT, Failed, browser_check, check  # noqa: E402
+from page_checks import GUN, RED, ROOT, SHOT, Failed, check
+import browser_check  # noqa: E402  (page_checks puts it on the path)
 from browser_check import CheckError, Session  # noqa: E402
 
 PHONE = (390, 844)  # CSS pixels, upright
@@ -176,7 +175,7 @@ def let_go(s, selector):
 
 # --- Gridsiege ----------------------------------------------------------------------------------
 def gun_or_none(s):
-    return picture_pixels(s, browser_test.GUN, (0, 452, 640, 488))["x"]
+    return picture_pixels(s, GUN, (0, 452, 640, 488))["x"]
 
 
 def gun_x(s):
@@ -186,7 +185,7 @@ def gun_x(s):
 
 
 def shots_left_of(s, x):
-    return picture_pixels(s, browser_test.SHOT, (0, 24, min(640, int(x) + 30), 440))["count"]
+    return picture_pixels(s, SHOT, (0, 24, min(640, int(x) + 30), 440))["count"]
 
 
 def gridsiege(s, way):
@@ -246,6 +245,12 @@ def gridsiege(s, way):
     f.lift(1)
     check(settled and abs(x4 - x3) < 5 and x3 < x2 + 250, "gridsiege %s: slid off the pad the "
           "gun went on from %.0f to %.0f" % (way, x3, x4))
+    # A gun at rest is also what a page that stopped drawing shows: the game must still answer.
+    f.press(1, centre(s, ".pad", (0.8, 0.5)))
+    answered = until(lambda: gun_x(s) > x4 + 20)
+    f.lift(1)
+    check(answered, "gridsiege %s: after the slide off the pad's right no longer moves the gun "
+          "from %.0f" % (way, x4))
 
 
 # --- Glyphraid ----------------------------------------------------------------------------------
@@ -259,7 +264,7 @@ def ship_at(s):
 
 
 def red_bullets(s, box=(0, 0, 1008, 710)):
-    return picture_pixels(s, browser_test.RED, box)["count"]
+    return picture_pixels(s, RED, box)["count"]
 
 
 def glyphraid(s, way):

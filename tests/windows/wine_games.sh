@@ -14,7 +14,9 @@
 # (tools/windows/wine-env.sh), with openbox as window manager, so that the X window is the
 # program's drawing area and takes the focus as on a desktop. Screenshots are kept in
 # $WINE_GAMES_SHOTS when set. The cases are one table, played top to bottom; a check is polled
-# until it holds or 60 s have passed. Exit 1 if any case failed (the run's folder is kept then).
+# until it holds, 60 s have passed or the game has ended. Exit 1 if any case failed (the run's
+# folder is kept then). The actions and the loop over the table are tools/lib/window-cases.sh's,
+# shared with tests/e2e/real_window.sh; the game checks are here.
 # Needs Wine, Xvfb, openbox, xdotool, x11-utils and ImageMagick (tools/install-deps.sh all and
 # windows).
 # shellcheck disable=SC2016,SC2317  # checks are strings, called from the table through eval
@@ -41,24 +43,14 @@ fi
 
 tmp=${WINE_GAMES_TMP:-$(mktemp -d /tmp/wine_games.XXXXXX)}
 limit=60
-passed=0 failed=0 pid="" win="" seen="" shot="" daemons=()
-mkdir -p "$tmp/shots" "$tmp/elsewhere"
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  declare -F wine_stop >/dev/null && wine_stop
-  for p in "${daemons[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-die() { echo "wine_games: $*" >&2; exit 1; }
-note() { seen+="${seen:+, }$*"; }
-poll() {
-  local end=$((SECONDS + limit))
-  until seen="" && eval "$1"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.3
-  done
-}
+# shellcheck source=tools/lib/window-cases.sh
+. "$root/tools/lib/window-cases.sh"
+cases_begin wine_games
+[ -z "${WINE_GAMES_TMP:-}" ] || tidy=0 # the run as root keeps or removes it
+shots_dir=$tmp/shots
+# Wine's sound driver finds no card here and says so at length: the game plays on silently.
+log_noise='^ALSA lib'
+mkdir -p "$shots_dir"
 
 for f in "$build/installers/gridsiege-setup-$version.exe" \
   "$build/installers/glyphraid-setup-$version.exe" \
@@ -67,60 +59,43 @@ for f in "$build/installers/gridsiege-setup-$version.exe" \
   [ -r "$f" ] || die "no $f: run tools/windows/make-installers.sh $build"
 done
 
-# shellcheck source=tools/lib/xvfb.sh
-. "$root/tools/lib/xvfb.sh"
-start_xvfb "$tmp" 1600x1200 || die "Xvfb started no display: $(cat "$tmp/xvfb.log")"
-daemons+=("$xvfb_pid")
-openbox --sm-disable --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-daemons+=($!)
-poll '[ -e "$tmp/wm-ready" ]' || die "openbox did not start: $(cat "$tmp/openbox.log")"
+desktop 1600x1200
 # shellcheck source=tools/windows/wine-env.sh
 . "$root/tools/windows/wine-env.sh" "$tmp"
+cases_stop() { wine_stop; }
 # With a window manager at hand the windows are left to it, as on a desktop.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d Y /f >/dev/null 2>&1
 drive=$WINEPREFIX/drive_c
 appdata=$drive/users/$(id -un)/AppData
 
-# Actions.
-# start GAME FILE: runs the program, or its Start-menu entry (.lnk), from another folder.
-start() {
-  game=$1 win="" shot=""
-  local exe=$2
-  (cd "$tmp/elsewhere" && exec wine start /wait /unix "$exe") >"$tmp/$game.log" 2>&1 &
-  pid=$!
+# start GAME FILE (tools/lib/window-cases.sh) runs the program, or the one its Start-menu entry
+# (a .lnk) names: Wine's `start /wait` returns at once for a shortcut, and the game is watched
+# while it runs and its exit code read.
+prepare() {
+  local exe=$2 target
+  if [[ $exe == *.lnk ]]; then
+    target=$({ strings -a "$exe" && strings -a -el "$exe"; } | grep -m 1 -i '^[a-z]:\\.*\.exe$')
+    exe=$(winepath -u "$target" 2>/dev/null)
+    if [ -z "$target" ] || [ ! -f "$exe" ]; then
+      program=(echo "no program named in $2")
+      return
+    fi
+  fi
+  program=(wine start /wait /unix "$exe")
 }
-window() {  # the game's own window, by its program's name
-  [ -n "$win" ] && return
-  poll 'win=$(xdotool search --onlyvisible --class "$game.exe" 2>/dev/null | head -n 1)
-    [ -n "$win" ]'
-}
-hold() {
-  window && timeout 10 xdotool windowactivate --sync "$win" &&
-    xdotool keydown "$1" sleep 0.3 keyup "$1"
-}
-# size WxH: the window's drawing area.
-size() {
-  window || return 1
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  note "${WIDTH}x$HEIGHT"
-  [ "${WIDTH}x$HEIGHT" = "$1" ]
-}
-# lit NAME RECT...: screenshot NAME of the window; the pixels brighter than a quarter in each
+# The game's window, by its program's name: the X window's process is Wine's, not the one started.
+find_window() { xdotool search --onlyvisible --class "$game.exe" 2>/dev/null | head -n 1; }
+# lit_in NAME RECT...: screenshot NAME of the window; the pixels brighter than a quarter in each
 # rectangle WxH+X+Y of it, into `counts`.
-lit() {
-  window || return 1
-  shot=$tmp/shots/wine-$1.png
+lit_in() {
+  look "wine-$1" || return 1
   shift
-  import -window "$win" "$shot" 2>/dev/null || return 1
-  local crops=() r
-  for r in "$@"; do crops+=("(" mpr:shot -crop "$r" +repage ")"); done
-  read -r -a counts < <(convert "$shot" -colorspace gray -threshold 25% -write mpr:shot +delete \
-    "${crops[@]}" -format '%[fx:round(mean*w*h)] ' info:)
+  read -r -a counts < <(lit "$@")
   note "lit pixels: ${counts[*]}"
 }
 # Gridsiege's screens by the rows of its grid they light (as tests/e2e/real_window.sh reads them).
 gridsiege_screen() {
-  lit "gridsiege-$1" 640x80+0+45 640x97+0+415 640x40+0+450 640x12+0+490 640x35+0+205 \
+  lit_in "gridsiege-$1" 640x80+0+45 640x97+0+415 640x40+0+450 640x12+0+490 640x35+0+205 \
     640x80+0+265 || return 1
   local logo=${counts[0]} floor=${counts[1]} gun=${counts[2]} hud=${counts[3]}
   local paused=${counts[4]} result=${counts[5]}
@@ -133,22 +108,11 @@ gridsiege_screen() {
 }
 # Glyphraid's title lights the window but not the score line; a game shows the score line.
 glyphraid_screen() {
-  lit "glyphraid-$1" 1008x710+0+0 240x24+472+686 || return 1
+  lit_in "glyphraid-$1" 1008x710+0+0 240x24+472+686 || return 1
   case $1 in
     title) [ "${counts[0]}" -gt 2000 ] && [ "${counts[1]}" -lt 20 ] ;;
     playing) [ "${counts[1]}" -gt 60 ] ;;
   esac
-}
-# exits CODE: the program ends by itself with CODE.
-exits() {
-  local end=$((SECONDS + limit))
-  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
-  kill -0 "$pid" 2>/dev/null && { note "still running after $limit s"; return 1; }
-  wait "$pid"
-  local code=$?
-  pid=""
-  note "exit $code"
-  [ "$code" = "$1" ]
 }
 # score_in FILE: a 4-byte best score there, and none beside the installed program.
 score_in() {
@@ -226,31 +190,10 @@ cases=(
   "installed glyphraid, which the player may not write beside: title frame|chmod -R a-w \"\$programs/Glyphraid\" && start glyphraid \"\$programs/Glyphraid/glyphraid.exe\"|size 1008x710 && glyphraid_screen title"
   "installed glyphraid: Enter starts, Escape ends it with 0|hold Return && poll 'glyphraid_screen playing' && hold Escape|exits 0"
   "installed glyphraid: .HS in the player's application data|-|score_in \"\$appdata/Roaming/glyphraid/.HS\""
-  "installed gridsiege, from its Start-menu entry: title frame|start gridsiege \"\$appdata/Roaming/Microsoft/Windows/Start Menu/Programs/Gridsiege.lnk\"|size 640x512 && gridsiege_screen title"
+  "installed gridsiege, the program its Start-menu entry names: title frame|start gridsiege \"\$appdata/Roaming/Microsoft/Windows/Start Menu/Programs/Gridsiege.lnk\"|size 640x512 && gridsiege_screen title"
   "installed gridsiege: Escape on the title ends it with 0|hold Escape|exits 0"
   "glyphraid uninstaller /S: nothing left behind|chmod -R u+w \"\$programs/Glyphraid\" && uninstall Glyphraid HKLM|gone Glyphraid \"\$programs/Glyphraid\" HKLM"
   "gridsiege uninstaller /S: nothing left behind|uninstall Gridsiege HKCU|gone Gridsiege \"\$mine/Gridsiege\" HKCU"
   "the player's best score stays|-|score_in \"\$appdata/Roaming/glyphraid/.HS\""
 )
-for entry in "${cases[@]}"; do
-  IFS='|' read -r name action check <<<"$entry"
-  seen="" shot="" began=$SECONDS
-  [ "$action" = - ] || eval "$action" || note "the action failed"
-  case $check in
-    exits*) eval "$check" ;;
-    *) poll "$check" ;;
-  esac
-  result=$?
-  if [ "$result" = 0 ]; then
-    passed=$((passed + 1))
-    echo "ok   $name (${seen:+$seen, }$((SECONDS - began)) s)"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $name"
-    echo "     seen: ${seen:-nothing}${shot:+; screenshot $shot}"
-    # Wine's sound driver finds no card here and says so at length: the game plays on silently.
-    [ -n "${game:-}" ] && grep -v '^ALSA lib' "$tmp/$game.log" | sed 's/^/     log: /'
-  fi
-done
-echo "wine_games: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+play_cases
