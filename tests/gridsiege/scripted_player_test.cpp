@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "balance/player.h"
 #include "gs_helpers.h"
 #include "kit/keys.h"
+#include "player.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "../glyphraid/game_run.h"
-#include "../held_keys.h"
+#include "held_keys.h"
 #include "kit/app.h"
 #include "kit/keys.h"
 #include "soak.h"

@@ -8,9 +8,9 @@
 #include <random>
 
 #include "../gridsiege/gs_helpers.h"
-#include "../held_keys.h"
 #include "actors/mon.h"
 #include "actors/ticle.h"
+#include "held_keys.h"
 #include "kit/keys.h"
 #include "kit/text.h"
 #include "soak.h"

@@ -10,9 +10,9 @@
 
 #include "actors/mon.h"
 #include "actors/ticle.h"
-#include "balance/player.h"
 #include "kit/headless.h"
 #include "kit/keys.h"
+#include "player.h"
 #include "tables.h"
 
 int game_main();
