@@ -17,7 +17,8 @@ class GameFolder {
     GameFolder& operator=(const GameFolder&) = delete;
 
     const std::filesystem::path& path() const { return dir_; }
-    std::string file(const std::string& name) const { return (dir_ / name).string(); }
+    // A file's path as text, joined with "/" as a game names its files.
+    std::string file(const std::string& name) const { return dir_.string() + "/" + name; }
     void write(const std::string& name, const std::string& bytes) const;  // makes its folders
     std::optional<std::string> read(const std::string& name) const;       // none: no such file
     void remove(const std::string& name) const;
