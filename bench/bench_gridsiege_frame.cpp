@@ -1,6 +1,7 @@
-// One frame of Gridsiege's playing loop, headless: 1,000 live particles over a full grid with
-// the first wave of the shipped data on screen; and the title screen's first two seconds. The
-// headless present does not sleep, so each iteration is the frames' whole work.
+// One frame of Gridsiege's playing loop (the game's own, no key down), headless: 1,000 live
+// particles over a full grid with the first wave of the shipped data on screen; and the title
+// screen's first two seconds. The headless present does not sleep, so each iteration is the
+// frames' whole work.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -37,17 +38,6 @@ void fillgrid() {
             grida[c][r][1] = 0;
         }
     }
-}
-
-// The playing loop's frame with no keys down.
-void playframe() {
-    nextwave();
-    updtticles();
-    updtmons();
-    drawgun(0);
-    drawhud();
-    ambient();
-    drawgrid();
 }
 
 void open_game() {

@@ -1,5 +1,6 @@
-// Gridsiege, headless: one busy playing frame, with the fullest wave of the shipped wave table,
-// the shots its monsters fire and 500 more particles on screen.
+// Gridsiege, headless: one busy frame of the game's own playing loop (no key down), with the
+// fullest wave of the shipped wave table, the shots its monsters fire and 500 more particles on
+// screen.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -45,17 +46,6 @@ void addparticles() {
         float y = static_cast<float>(kit::random_real(1, 36));
         addticle(x, y, 0, 0, i % 2 ? "*" : ".", 10, 1.0f, 0.05f, 0, 0);
     }
-}
-
-// The playing loop's frame without its key tests: what every frame of play costs.
-void playframe() {
-    nextwave();
-    updtticles();
-    updtmons();
-    drawgun(0);
-    drawhud();
-    ambient();
-    drawgrid();
 }
 
 // Starts the real game and, in its first playing frame, replaces the field by the busy one;

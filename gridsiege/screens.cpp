@@ -57,38 +57,7 @@ void playgame() {
     px = static_cast<int>(kit::random_real(1, 40));
     startstate();
 
-    while (gameover == 0) {
-        if (kit::key_hit(kit::KEY_ESCAPE)) pausescreen();
-        if (kit::key_hit(kit::KEY_P)) pausescreen();
-        nextwave();
-        updtticles();
-        updtmons();
-        drawgun(0);
-        if (kit::key_down(kit::KEY_LEFT)) {
-            if (dash == 100 && kit::key_down(kit::KEY_LSHIFT)) {
-                edgejump(1);
-            } else {
-                drawgun(2);
-                px -= 1;
-            }
-        }
-        if (kit::key_down(kit::KEY_RIGHT)) {
-            if (dash == 100 && kit::key_down(kit::KEY_LSHIFT)) {
-                edgejump(2);
-            } else {
-                drawgun(-2);
-                px += 1;
-            }
-        }
-        if (px < 0) px = 0;
-        if (px > 52) px = 52;
-        // Right Ctrl is asked only when Left Ctrl had no hit, so its press waits for the next
-        // frame.
-        if (kit::key_hit(kit::KEY_LCONTROL) || kit::key_hit(kit::KEY_RCONTROL)) fire();
-        drawhud();
-        ambient();
-        drawgrid();
-    }
+    while (gameover == 0) playframe();
 
     // The result screen: particles in flight still move and collide; monsters are left unseen.
     playsnd(6);
@@ -100,6 +69,41 @@ void playgame() {
         ambient();
         drawgrid();
     }
+}
+
+// One frame of play: the pause keys, the waves, the actors, the gun and its keys, the status
+// line and the grid, presented. The benchmarks time this same frame.
+void playframe() {
+    if (kit::key_hit(kit::KEY_ESCAPE)) pausescreen();
+    if (kit::key_hit(kit::KEY_P)) pausescreen();
+    nextwave();
+    updtticles();
+    updtmons();
+    drawgun(0);
+    if (kit::key_down(kit::KEY_LEFT)) {
+        if (dash == 100 && kit::key_down(kit::KEY_LSHIFT)) {
+            edgejump(1);
+        } else {
+            drawgun(2);
+            px -= 1;
+        }
+    }
+    if (kit::key_down(kit::KEY_RIGHT)) {
+        if (dash == 100 && kit::key_down(kit::KEY_LSHIFT)) {
+            edgejump(2);
+        } else {
+            drawgun(-2);
+            px += 1;
+        }
+    }
+    if (px < 0) px = 0;
+    if (px > 52) px = 52;
+    // Right Ctrl is asked only when Left Ctrl had no hit, so its press waits for the next
+    // frame.
+    if (kit::key_hit(kit::KEY_LCONTROL) || kit::key_hit(kit::KEY_RCONTROL)) fire();
+    drawhud();
+    ambient();
+    drawgrid();
 }
 
 // Runs inside a frame of the playing loop, which goes on with the rest of that frame afterwards.

@@ -3,6 +3,7 @@
 
 void titlescreen();
 void playgame();    // one game: set-up, playing loop, result screen
+void playframe();   // one frame of the playing loop, keys read and frame presented
 void startstate();  // a new game's life, shield, score, weapons, ammunition, dash and wave
 void pausescreen();
 void ambient();     // one falling dot

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "../glyphraid/game_run.h"
+#include "../glyphraid/gr_helpers.h"
 #include "damage.h"
 #include "in_child.h"
 #include "kit/app.h"
@@ -30,18 +30,19 @@ namespace fs = std::filesystem;
 namespace hl = kit::headless;
 
 // Plays for a while, moving and firing, then ends with Escape so the highscore is saved.
-hl::RunResult play_and_quit(const GameFolder& folder, bool sound_device = true) {
+hl::RunResult play_and_quit(const GameFolder& folder, bool sound_device = true,
+                            std::function<void(int)> each_frame = {}) {
     hl::clear_script();
     hl::tap(1, kit::KEY_ENTER);
     hl::hold(2, kit::KEY_SPACE, 40);
     hl::hold(10, kit::KEY_LEFT, 15);
     hl::hold(25, kit::KEY_UP, 10);
     hl::hold(45, kit::KEY_ESCAPE, 2);  // Escape is read as held, after the present
-    hl::RunOptions options;
-    options.folder = folder.path().string();
-    options.max_frames = 60;
-    options.sound_device = sound_device;
-    return hl::run(game_main, options);
+    GameRun game(game_main, folder.path().string());
+    game.expect(Ends::ByItself);
+    game.sound_device = sound_device;
+    game.each_frame(std::move(each_frame));
+    return game.run(60);
 }
 
 class BrokenArt : public ::testing::TestWithParam<const char*> {};
@@ -50,7 +51,7 @@ TEST_P(BrokenArt, GameStartsPlaysAndEnds) {
     std::string file = GetParam();
     for (const Damage& damage : damages) {
         SCOPED_TRACE(file + " " + damage.name);
-        GameFolder folder;
+        GameFolder folder = glyphraid_folder();
         folder.write(file, damage.apply(folder.read(file).value_or("")));
         auto result = play_and_quit(folder);
         EXPECT_TRUE(result.ended);
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(EachTextFile, BrokenArt,
 
 // A cut or broken sound stops the program with the file's name rather than playing noise.
 TEST(BrokenSound, StopsNamingTheFile) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     std::string good = folder.read("s/2.ogg").value();
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -86,10 +87,10 @@ TEST(BrokenHighscore, ShortFilesCountAsNoneAndTheSaveRepairsThem) {
         SCOPED_TRACE(bytes.size());
         int32_t expected = 0;
         if (bytes.size() >= 4) std::memcpy(&expected, bytes.data(), 4);  // little-endian machine
-        GameFolder folder;
+        GameFolder folder = glyphraid_folder();
         folder.write(".HS", bytes);
         int loaded = -1;
-        GameRun game(folder);
+        Scenario game = playing_run(folder);
         game.at(1, [&] { loaded = highscore; });
         hl::hold(3, kit::KEY_ESCAPE, 2);
         auto result = game.run(10);
@@ -127,15 +128,14 @@ TEST(OddFile, HighscoreOrTitleTextHoldsUpNeitherStartNorEnd) {
     for (const char* name : {".HS", "t/i"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(name) + " " + std::to_string(int(c.kind)));
-            GameFolder folder;
+            GameFolder folder = glyphraid_folder();
             folder.write(".HS", le_bytes(77));
             ASSERT_TRUE(odd_files::put((folder.path() / name).string(), c.kind));
             auto seen = in_child_with_alarm([&] {
                 int loaded = -1;
-                hl::on_present([&](int frame) {
+                auto result = play_and_quit(folder, true, [&](int frame) {
                     if (frame == 1) loaded = highscore;
                 });
-                auto result = play_and_quit(folder);
                 return std::to_string(result.exit_code) + " after " +
                        std::to_string(result.frames) + " frames, highscore " +
                        std::to_string(loaded) + result.message;
@@ -155,7 +155,7 @@ TEST(OddFile, HighscoreOrTitleTextHoldsUpNeitherStartNorEnd) {
 }
 
 TEST(NoSoundDevice, GamePlaysSilentlyAndSaves) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     auto result = play_and_quit(folder, false);
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.exit_code, 0) << result.message;
@@ -165,7 +165,7 @@ TEST(NoSoundDevice, GamePlaysSilentlyAndSaves) {
 
 // A save killed at any moment leaves the old value or the new one, never a broken file.
 TEST(HighscoreSave, KilledAtRandomMomentsLeavesOldOrNewValue) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     const int old_value = 1111, new_value = 222222;  // above the 0 points of the child
     folder.write(".HS", le_bytes(old_value));
     std::mt19937 dice(5);

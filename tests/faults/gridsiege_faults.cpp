@@ -21,7 +21,7 @@ namespace {
 namespace hl = kit::headless;
 
 // Title, then a game of moving, firing, a pause and a jump, for 600 frames.
-hl::RunResult play_a_while(const gs::Folder& folder, bool sound_device = true) {
+hl::RunResult play_a_while(const GameFolder& folder, bool sound_device = true) {
     hl::clear_script();
     hl::hold(5, kit::KEY_ENTER, 2);
     for (int f = 20; f < 600; f += 3) hl::tap(f, f % 2 ? kit::KEY_LCONTROL : kit::KEY_RCONTROL);
@@ -31,21 +31,19 @@ hl::RunResult play_a_while(const gs::Folder& folder, bool sound_device = true) {
     hl::tap(230, kit::KEY_P);
     hl::hold(300, kit::KEY_LSHIFT, 5);
     hl::hold(300, kit::KEY_RIGHT, 5);
-    hl::RunOptions options;
-    options.folder = folder.path();
-    options.max_frames = 600;
-    options.sound_device = sound_device;
-    return hl::run(game_main, options);
+    Scenario game(game_main, folder);
+    game.sound_device = sound_device;
+    return game.run(600);
 }
 
 class BrokenFile : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BrokenFile, GamePlaysOnWithEmptyOrMeaninglessContent) {
     std::string file = GetParam();
-    std::string good = gs::read_file(gs::shipped_data() + "/" + file);
+    std::string good = read_file(gs::shipped_data() + "/" + file);
     for (const Damage& damage : damages) {
         SCOPED_TRACE(file + " " + damage.name);
-        gs::Folder folder("broken");
+        GameFolder folder("gridsiege-broken");
         gs::fill_game_folder(folder);
         folder.write(file, damage.apply(good));
         auto result = play_a_while(folder);
@@ -84,14 +82,14 @@ TEST(OddDataFile, TableStopsTheGameAtOnceNamingTheCause) {
     for (std::string file : {"l.txt", "c.txt", "m.txt"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(file + " " + c.cause);
-            gs::Folder folder("odd");
+            GameFolder folder("gridsiege-odd");
             gs::fill_game_folder(folder);
-            ASSERT_TRUE(odd_files::put(folder.path() + "/" + file, c.kind));
+            ASSERT_TRUE(odd_files::put(folder.file(file), c.kind));
             auto start = std::chrono::steady_clock::now();
             auto seen = run_unprivileged([&] {
                 alarm(10);
                 hl::clear_script();
-                auto result = gs::play(folder.path(), 5, {}, gs::Ends::ByItself);
+                auto result = gs::play(folder, 5, {}, gs::Ends::ByItself);
                 return std::to_string(result.exit_code) + " after " +
                        std::to_string(result.frames) + " frames: " + result.message;
             });
@@ -109,19 +107,19 @@ TEST(OddDataFile, TableStopsTheGameAtOnceNamingTheCause) {
 // stretch to minutes leaves its slot empty without holding up the start; the others play.
 TEST(OddSoundFile, LeavesItsSlotEmptyAndTheGamePlaysOn) {
     using odd_files::Kind;
-    gs::Folder folder("oddsound");
+    GameFolder folder("gridsiege-oddsound");
     gs::fill_game_folder(folder);
-    ASSERT_TRUE(odd_files::put(folder.path() + "/wav/0.wav", Kind::Pipe));
-    ASSERT_TRUE(odd_files::put(folder.path() + "/wav/1.wav", Kind::LinkToZeros));
-    ASSERT_TRUE(odd_files::put(folder.path() + "/wav/2.wav", Kind::Folder));
-    ASSERT_TRUE(odd_files::put(folder.path() + "/wav/3.wav", Kind::TooLarge));
+    ASSERT_TRUE(odd_files::put(folder.file("wav/0.wav"), Kind::Pipe));
+    ASSERT_TRUE(odd_files::put(folder.file("wav/1.wav"), Kind::LinkToZeros));
+    ASSERT_TRUE(odd_files::put(folder.file("wav/2.wav"), Kind::Folder));
+    ASSERT_TRUE(odd_files::put(folder.file("wav/3.wav"), Kind::TooLarge));
     folder.write("wav/5.wav", sound_bytes::pcm16(1, 1, std::vector<int16_t>(700, 3000)));
     auto start = std::chrono::steady_clock::now();
     auto seen = run_unprivileged([&] {
         alarm(10);
         hl::clear_script();
         std::string slots;
-        auto result = gs::play(folder.path(), 30, [&](int frame) {
+        auto result = gs::play(folder, 30, [&](int frame) {
             if (frame == 1)
                 for (int n = 0; n < 8; ++n) slots += snd[n] ? "+" : "-";
         });
@@ -135,7 +133,7 @@ TEST(OddSoundFile, LeavesItsSlotEmptyAndTheGamePlaysOn) {
 
 // Without a sound device the sounds still load and every sound call does nothing.
 TEST(NoSoundDevice, GamePlaysSilently) {
-    gs::Folder folder("nodevice");
+    GameFolder folder("gridsiege-nodevice");
     gs::fill_game_folder(folder);
     auto result = play_a_while(folder, false);
     EXPECT_FALSE(result.ended) << result.message;

@@ -1,7 +1,7 @@
 // Character-art images: their size and handle, the cells they cover and the colour falloff.
 #include <set>
 
-#include "game_run.h"
+#include "gr_helpers.h"
 #include "model.h"
 
 namespace {
@@ -12,18 +12,18 @@ struct Rgb {
 
 // Renders each art text as art_image does in the running game, all in one run.
 std::vector<kit::ImageRef> render(const std::vector<std::pair<std::string, Rgb>>& arts) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     for (size_t i = 0; i < arts.size(); ++i)
         folder.write("t/test" + std::to_string(i), arts[i].first);
     std::vector<kit::ImageRef> images;
-    GameRun game(folder);
+    Scenario game = title_run(folder);
     game.at(0, [&] {
         for (size_t i = 0; i < arts.size(); ++i) {
             const Rgb& c = arts[i].second;
             images.push_back(art_image("t/test" + std::to_string(i), c.r, c.g, c.b));
         }
     });
-    game.run(1, false);
+    game.run(1);
     return images;
 }
 
@@ -140,8 +140,8 @@ TEST(ArtImage, EachImageOfTheGameIsItsFileInItsStartColour) {
         {&enemy_images[2], "t/e2", {0, 255, 255}},
         {&enemy_images[3], "t/e3", {255, 255, 0}},
     };
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = title_run(folder);
     game.at(0, [&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.path << " from " << c.start.r << ", " << c.start.g
@@ -153,7 +153,7 @@ TEST(ArtImage, EachImageOfTheGameIsItsFileInItsStartColour) {
             EXPECT_EQ(got.handle_y, want.handle_y);
         }
     });
-    game.run(1, false);
+    game.run(1);
 }
 
 namespace {
@@ -229,9 +229,9 @@ TEST(ArtImage, OversizedArtKeepsAsMuchOfItsMiddleAsTheLargestImageHolds) {
 
 // A ship drawn from art far wider than the largest image is still there to crash into.
 TEST(ArtImage, AnOversizedShipStillCrashes) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     folder.write("t/s", joined(std::vector<std::string>(3, std::string(5000, '#'))));
-    GameRun game(folder);
+    Scenario game = playing_run(folder);
     game.at(1, [] {
         EXPECT_GT(ship_image->width, 0);
         park_enemies();

@@ -1,7 +1,7 @@
 // Enemies: the explosion and return timers, the speeds of returning enemies, and the crash.
 #include <algorithm>
 
-#include "game_run.h"
+#include "gr_helpers.h"
 #include "kit/clock.h"
 #include "kit/random.h"
 #include "lehmer.h"
@@ -11,8 +11,8 @@ namespace {
 
 // Runs fn in the first frame of play with the enemies parked, for rules that hang on `now`.
 void in_play(const std::function<void()>& fn) {
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     bool ran = false;
     game.at(1, [&] {
         park_enemies();
@@ -118,7 +118,7 @@ class CrashCells : public ::testing::Test {
         folder.write("t/s", "#   #");  // cells -3 and +1 of the ship's row - 1
         for (int k = 0; k < 4; ++k) folder.write("t/e" + std::to_string(k), "#");  // cell -1, -1
     }
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
 };
 
 TEST_F(CrashCells, OnlyFilledCellsCount) {
@@ -129,7 +129,7 @@ TEST_F(CrashCells, OnlyFilledCellsCount) {
     // Enemy 5 is in lane 57, so its cell is column 56.
     for (Case c : {Case{57, false}, Case{55, true}, Case{59, true}}) {
         SCOPED_TRACE(c.ship_column);
-        GameRun game(folder);
+        Scenario game = playing_run(folder);
         game.at(1, [&] {
             park_enemies();
             ship_column = c.ship_column;
@@ -144,9 +144,9 @@ TEST_F(CrashCells, OnlyFilledCellsCount) {
 }
 
 TEST(Crash, OfTwoEnemiesTouchingTheShipOnlyTheLowerIndexedExplodes) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     folder.write("t/s", std::string(30, '#'));  // wide enough to touch lanes 57 and 67
-    GameRun game(folder);
+    Scenario game = playing_run(folder);
     game.at(1, [] {
         park_enemies();
         place_enemy(5, ship_row, 1);
@@ -191,8 +191,8 @@ TEST(Enemy, IsDrawnByItsStateWithTheFlameAboveOnlyWhileAlive) {
         {"exploding, last image", 1, 9, 0, {}},
         {"gone", 2, 0, 0, {}},
     };
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     game.at(1, [] {
         park_enemies();
         plain_sky();

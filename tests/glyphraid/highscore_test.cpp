@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-#include "game_run.h"
+#include "gr_helpers.h"
 #include "kit/keys.h"
 #include "kit/stream.h"
 #include "temp_folder.h"
@@ -24,7 +24,7 @@ namespace {
 // Plays one frame, sets the score, and ends with Escape in the next.
 kit::headless::RunResult play_and_end(const GameFolder& folder, int final_points,
                                       int* highscore_at_start = nullptr) {
-    GameRun game(folder);
+    Scenario game = playing_run(folder);
     game.at(1, [=] {
         park_enemies();
         if (highscore_at_start) *highscore_at_start = highscore;
@@ -55,7 +55,7 @@ TEST(Highscore, FileIsReadAtStartAndWrittenAsFourBytesAtTheEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameFolder folder;
+        GameFolder folder = glyphraid_folder();
         if (c.file) folder.write(".HS", *c.file);
         int at_start = 12345;
         auto result = play_and_end(folder, c.points, &at_start);
@@ -68,9 +68,9 @@ TEST(Highscore, FileIsReadAtStartAndWrittenAsFourBytesAtTheEnd) {
 
 // A stored -5 is beaten by a game that ends at 0 points; Enter makes 0 the highscore.
 TEST(Highscore, NegativeStoredScoreIsBeatenByZero) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     folder.write(".HS", le_bytes(-5));
-    GameRun game(folder);
+    Scenario game = playing_run(folder);
     game.at(1, [] {
         park_enemies();
         place_enemy(5, ship_row, 1);
@@ -87,7 +87,7 @@ TEST(Highscore, NegativeStoredScoreIsBeatenByZero) {
 
 // A save that fails leaves what was there, and the program still ends normally.
 TEST(Highscore, AFailedSaveLeavesWhatWasThereAndEndsNormally) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     std::filesystem::create_directory(folder.path() / ".HS");
     auto result = play_and_end(folder, 50);
     EXPECT_TRUE(result.ended);
@@ -128,7 +128,7 @@ TEST(Highscore, KeptWhereThePlayerMayWrite) {
     const std::string kept_path = home + "/.local/share/glyphraid/.HS";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameFolder folder;
+        GameFolder folder = glyphraid_folder();
         if (c.beside) {
             folder.write(".HS", *c.beside);
             ASSERT_EQ(chmod((folder.path() / ".HS").c_str(), c.beside_mode), 0);
@@ -174,9 +174,9 @@ TEST(Highscore, ABetterScoreSavedMeanwhileByAnotherCopyIsKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameFolder folder;
+        GameFolder folder = glyphraid_folder();
         if (c.at_start) folder.write(".HS", *c.at_start);
-        GameRun game(folder);
+        Scenario game = playing_run(folder);
         game.at(1, [&] {
             park_enemies();
             points = c.points;
@@ -195,7 +195,7 @@ TEST(Highscore, CopiesEndingTogetherKeepTheLargest) {
     constexpr int copies = 20, rounds = 10;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        GameFolder folder;
+        GameFolder folder = glyphraid_folder();
         folder.write(".HS", le_bytes(10));
         int start[2];
         ASSERT_EQ(pipe(start), 0);
@@ -230,7 +230,7 @@ TEST(Highscore, CopiesEndingTogetherKeepTheLargest) {
 
 // A .HS too large for the kit to read whole still holds the score in its first 4 bytes.
 TEST(Highscore, AHugeFileIsReadByItsFirstFourBytes) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     folder.write(".HS", le_bytes(1337));
     ASSERT_EQ(truncate((folder.path() / ".HS").c_str(), kit::max_read_size + 1), 0);
     int at_start = 0;
@@ -255,15 +255,15 @@ TEST(Highscore, EndsFromOutsideSaveTheScore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameFolder folder;
+        GameFolder folder = glyphraid_folder();
         folder.write(".HS", le_bytes(40));
-        GameRun game(folder);
+        Scenario game = playing_run(folder);
         game.at(1, [&] {
             park_enemies();
             points = 70;
             c.end();
         });
-        game.expect_end();
+        game.expect(Ends::ByItself);
         auto result = game.run(10);
         EXPECT_TRUE(result.ended);
         EXPECT_EQ(result.exit_code, c.exit_code);

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "game_run.h"
+#include "gr_helpers.h"
 #include "kit/keys.h"
 #include "kit/random.h"
 #include "replay_trace.h"
@@ -54,7 +54,7 @@ uint32_t picture_checksum() {
 
 replay::Course replay_course(const GameFolder& folder) {
     replay::Course course;
-    GameRun game(folder);
+    Scenario game = playing_run(folder);
     for (int f = 0; f < kFrames; ++f)
         game.at(f, [&course] {
             course.push_back({kit::random_state(), points, picture_checksum()});
@@ -65,7 +65,7 @@ replay::Course replay_course(const GameFolder& folder) {
 }
 
 TEST(GlyphraidReplay, ScriptedGameFollowsTheStoredCourse) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     write_art(folder);
     // One run only: a picture checksum a frame is slow under the sanitizers.
     replay::expect_stored(replay_course(folder), SOURCE_DIR "/tests/glyphraid/replay.golden");

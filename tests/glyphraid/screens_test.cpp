@@ -1,5 +1,5 @@
 // The frame loop: score line, game-over texts, restart, pause, music and the star fields.
-#include "game_run.h"
+#include "gr_helpers.h"
 #include "kit/clock.h"
 #include "kit/keys.h"
 #include "kit/random.h"
@@ -42,8 +42,8 @@ TEST(GameOver, TextsCompareTheScoreWithTheHighscore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        GameFolder folder;
-        GameRun game(folder);
+        GameFolder folder = glyphraid_folder();
+        Scenario game = playing_run(folder);
         std::string score = kit::to_text(c.points) + " Punkte";
         game.at(1, [&] {
             park_enemies();
@@ -69,8 +69,8 @@ TEST(GameOver, TextsCompareTheScoreWithTheHighscore) {
 
 // Enter restarts only when hit after the crash, which drops the keys hit before it.
 TEST(GameOver, EnterRestartsAFreshGame) {
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     game.at(1, [] {
         park_enemies();
         points = 70;
@@ -112,8 +112,8 @@ TEST(GameOver, EnterRestartsAFreshGame) {
 TEST(Pause, DrawsTheGridOverTheLastFrameAndWaitsForAKey) {
     for (bool over : {false, true}) {
         SCOPED_TRACE(over ? "game over" : "playing");
-        GameFolder folder;
-        GameRun game(folder);
+        GameFolder folder = glyphraid_folder();
+        Scenario game = playing_run(folder);
         game.at(1, [&] {
             park_enemies();
             if (over) place_enemy(5, ship_row, 1);
@@ -145,9 +145,9 @@ TEST(Pause, DrawsTheGridOverTheLastFrameAndWaitsForAKey) {
 }
 
 TEST(Music, RestartsWhenItEndsWhilePlayingButNotAfterTheCrash) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     folder.write("s/0.ogg", standin_sound());  // a tenth of a second
-    GameRun game(folder);
+    Scenario game = playing_run(folder);
     game.at(1, park_enemies);
     game.at(20, crash_next_frame);
     EXPECT_EQ(game.run(40).frames, 40);
@@ -158,8 +158,8 @@ TEST(Music, RestartsWhenItEndsWhilePlayingButNotAfterTheCrash) {
 }
 
 TEST(Stars, FadeIntoTheNextFieldAfterOneAndAHalfSeconds) {
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     game.at(1, [] {
         park_enemies();
         star_pair = {3, 0};
@@ -183,8 +183,8 @@ TEST(Stars, FadeIntoTheNextFieldAfterOneAndAHalfSeconds) {
 TEST(Clock, PastTwoToTheThirtyFirstEverythingStillMoves) {
     for (uint32_t start : {1000000u, 0x80000000u + 5000u, 0xFFFFFF00u}) {
         SCOPED_TRACE(start);
-        GameFolder folder;
-        GameRun game(folder);
+        GameFolder folder = glyphraid_folder();
+        Scenario game = playing_run(folder);
         game.clock_start = start;
         std::vector<int> rows;
         game.at(0, [&] {
@@ -212,8 +212,8 @@ TEST(Stars, CrossFadeBlendsBothFieldsByTheTimePassed) {
         int elapsed;  // ms since the fade began, in the frame drawn next
     };
     const Case cases[] = {{{0, 1}, 300}, {{2, 3}, 750}, {{3, 0}, 1499}};
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     game.at(1, park_enemies);
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
         const Case& c = cases[i];
@@ -239,8 +239,8 @@ TEST(Stars, CrossFadeBlendsBothFieldsByTheTimePassed) {
 // The restart draws each enemy's new place in index order: row up to 125 rows above the top,
 // then the speed for a score of 0, then the shape.
 TEST(GameOver, RestartPlacesEachEnemyFromTheGenerator) {
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     game.at(1, [] {
         crash_next_frame();
         points = 500;  // set back to 0 before the new speeds are drawn
@@ -270,8 +270,8 @@ TEST(GameOver, RestartPlacesEachEnemyFromTheGenerator) {
 TEST(Keys, EscapeAndWTappedBetweenFramesDoNothing) {
     for (int key : {kit::KEY_ESCAPE, kit::KEY_W}) {
         SCOPED_TRACE(key);
-        GameFolder folder;
-        GameRun game(folder);
+        GameFolder folder = glyphraid_folder();
+        Scenario game = playing_run(folder);
         game.at(1, park_enemies);
         kit::Channel music_channel = 0;
         game.at(2, [&] { music_channel = music; });
@@ -286,8 +286,8 @@ TEST(Keys, EscapeAndWTappedBetweenFramesDoNothing) {
 // The ship's explosion shows its ten images one per frame, centred on the ship's cell, under
 // the game-over texts.
 TEST(GameOver, ShipExplosionIsDrawnOnTheShipsCellOneImageAFrame) {
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     game.at(1, [] {
         park_enemies();
         plain_sky();

@@ -1,7 +1,7 @@
 // The ship: steering and its flames, the volleys and their slots, hits by lane and shape.
 #include <cmath>
 
-#include "game_run.h"
+#include "gr_helpers.h"
 #include "kit/clock.h"
 #include "kit/keys.h"
 #include "model.h"
@@ -40,8 +40,8 @@ TEST(Ship, MovesOneCellPerFrameStopsAtTheEdgesWithoutFlame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameFolder folder;
-        GameRun game(folder);
+        GameFolder folder = glyphraid_folder();
+        Scenario game = playing_run(folder);
         for (int key : c.keys) hl::hold(2, key, 1);
         game.at(1, [&] {
             park_enemies();
@@ -60,8 +60,8 @@ TEST(Ship, MovesOneCellPerFrameStopsAtTheEdgesWithoutFlame) {
 // A volley needs more than 100 ms since the last: at 16, 17, 17 ms a frame that is every
 // seventh frame, since six frames take exactly 100 ms.
 TEST(Volley, SpaceHeldFiresEverySeventhFrame) {
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     game.at(1, park_enemies);
     hl::hold(2, kit::KEY_SPACE, 22);
     game.run(25);
@@ -73,8 +73,8 @@ TEST(Volley, SpaceHeldFiresEverySeventhFrame) {
 TEST(Volley, PanFollowsTheShipsColumn) {
     for (auto [column, pan] : {std::pair{0, -1.0}, {62, -0.008}, {126, 1.0}}) {
         SCOPED_TRACE(column);
-        GameFolder folder;
-        GameRun game(folder);
+        GameFolder folder = glyphraid_folder();
+        Scenario game = playing_run(folder);
         game.at(1, [column = column] {
             park_enemies();
             ship_column = column;
@@ -106,8 +106,8 @@ TEST(Volley, FillsTheFirstFreeSlotAndTheOneAfterIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameFolder folder;
-        GameRun game(folder);
+        GameFolder folder = glyphraid_folder();
+        Scenario game = playing_run(folder);
         std::array<std::shared_ptr<TBullet>, bullet_slots> before;
         game.at(1, [&] {
             park_enemies();
@@ -148,8 +148,8 @@ TEST(Bullet, HitsByLaneAndScoresByShape) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shape " << c.shape << " dx " << c.dx << " dy " << c.dy
                                         << " dead " << c.dead);
-        GameFolder folder;
-        GameRun game(folder);
+        GameFolder folder = glyphraid_folder();
+        Scenario game = playing_run(folder);
         game.at(1, [&] {
             park_enemies();
             place_enemy(3, 20, c.shape);  // lane 36
@@ -175,8 +175,8 @@ TEST(Bullet, HitsByLaneAndScoresByShape) {
 // The two bullets of a volley are 8 columns apart: fired between two lanes they hit both,
 // then rise on and leave the screen.
 TEST(Bullet, OneVolleyHitsNeighbouringLanesAndLeavesAtTheTop) {
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     game.at(1, [] {
         park_enemies();
         ship_row = 30;
@@ -214,8 +214,8 @@ TEST(Flames, ShipFlamesStandInALineOppositeTheMove) {
         {"right: behind it", kit::KEY_RIGHT, {{{31, 31}, {30, 31}, {29, 31}, {32, 31}}}},
         {"down: above it", kit::KEY_DOWN, {{{40, 23}, {40, 22}, {40, 21}, {40, 24}}}},
     };
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     game.at(1, [] {
         park_enemies();
         plain_sky();
@@ -248,8 +248,8 @@ TEST(Flames, PhaseStepsOnceMoreThanSixtyMillisecondsHavePassed) {
         int phase, elapsed, next_phase;
     };
     const Case cases[] = {{1, 60, 1}, {1, 61, 2}, {3, 200, 0}};
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = playing_run(folder);
     game.at(1, park_enemies);  // their flames are drawn every frame, above the screen
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
         const Case& c = cases[i];

@@ -1,6 +1,6 @@
 // Start-up: the window, the first enemies, the title screen, and what a file that is missing or
 // cannot be read does.
-#include "game_run.h"
+#include "gr_helpers.h"
 #include "kit/app.h"
 #include "kit/draw.h"
 #include "kit/keys.h"
@@ -14,8 +14,8 @@
 namespace hl = kit::headless;
 
 TEST(StartUp, OpensTheWindowAndBuildsTheEnemiesInTheirLanes) {
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = title_run(folder);
     bool checked = false;
     game.at(0, [&] {
         EXPECT_EQ(kit::app_title(), "Glyphraid");
@@ -33,13 +33,13 @@ TEST(StartUp, OpensTheWindowAndBuildsTheEnemiesInTheirLanes) {
         EXPECT_EQ(ship_row, 52);
         checked = true;
     });
-    game.run(1, false);
+    game.run(1);
     EXPECT_TRUE(checked);
 }
 
 TEST(StartUp, TheShippedDataLoadsAndPlays) {
-    GameFolder folder(true);
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder(true);
+    Scenario game = playing_run(folder);
     hl::hold(2, kit::KEY_SPACE, 1);
     auto result = game.run(5);
     EXPECT_FALSE(result.ended) << result.message;
@@ -49,8 +49,8 @@ TEST(StartUp, TheShippedDataLoadsAndPlays) {
 }
 
 TEST(StartUp, StarFieldsAreOpaqueBackgroundBetweenTheStars) {
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = title_run(folder);
     game.at(0, [] {
         for (const auto& sparse : star_images) {
             kit::ImageRef stars = kit::full_image(*sparse);
@@ -65,7 +65,7 @@ TEST(StartUp, StarFieldsAreOpaqueBackgroundBetweenTheStars) {
             EXPECT_GT(dots, 0);
         }
     });
-    game.run(1, false);
+    game.run(1);
 }
 
 TEST(TitleScreen, ShowsTheLinesOfTheTitleTextThatExist) {
@@ -83,12 +83,12 @@ TEST(TitleScreen, ShowsTheLinesOfTheTitleTextThatExist) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameFolder folder;
+        GameFolder folder = glyphraid_folder();
         if (c.text)
             folder.write("t/i", *c.text);
         else
             folder.remove("t/i");
-        GameRun game(folder);
+        Scenario game = playing_run(folder);
         std::vector<uint32_t> title;
         game.at(0, [&] { title = frame_pixels(); });
         auto result = game.run(3);
@@ -110,10 +110,10 @@ TEST(TitleScreen, EnterDuringLoadingStartsAtOnceOtherwiseAnyKey) {
     for (Case c :
          {Case{1, kit::KEY_ENTER, 1}, Case{5, kit::KEY_SPACE, 5}, Case{3, kit::KEY_W, 3}}) {
         SCOPED_TRACE(c.key);
-        GameFolder folder;
-        GameRun game(folder);
+        GameFolder folder = glyphraid_folder();
+        Scenario game = title_run(folder);
         hl::tap(c.frame, c.key);
-        game.run(c.frame + 2, false);
+        game.run(c.frame + 2);
         auto music = plays_of("s/0.ogg");
         ASSERT_FALSE(music.empty());
         EXPECT_EQ(music.front().frame, c.first_play_frame);
@@ -125,12 +125,12 @@ TEST(TitleScreen, EnterDuringLoadingStartsAtOnceOtherwiseAnyKey) {
 TEST(TitleScreen, EscapeDuringLoadingOrOnTheTitleQuits) {
     for (int frame : {1, 4}) {
         SCOPED_TRACE(frame);
-        GameFolder folder;
+        GameFolder folder = glyphraid_folder();
         folder.write(".HS", le_bytes(40));
-        GameRun game(folder);
-        game.expect_end();
+        Scenario game = title_run(folder);
+        game.expect(Ends::ByItself);
         hl::tap(frame, kit::KEY_ESCAPE);
-        auto result = game.run(frame + 5, false);
+        auto result = game.run(frame + 5);
         EXPECT_TRUE(result.ended);
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_TRUE(result.message.empty());
@@ -142,19 +142,19 @@ TEST(TitleScreen, EscapeDuringLoadingOrOnTheTitleQuits) {
 TEST(StartUp, AMissingOrBrokenFileStopsWithItsName) {
     for (const char* name : {"t/s", "t/x9", "t/e2", "s/0.ogg", "s/3.ogg"}) {
         SCOPED_TRACE(name);
-        GameFolder folder;
+        GameFolder folder = glyphraid_folder();
         folder.remove(name);
-        GameRun game(folder);
-        game.expect_end();
+        Scenario game = playing_run(folder);
+        game.expect(Ends::ByItself);
         auto result = game.run(5);
         EXPECT_TRUE(result.ended);
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_NE(result.message.find(name), std::string::npos) << result.message;
     }
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     folder.write("s/1.ogg", "not a sound");
-    GameRun game(folder);
-    game.expect_end();
+    Scenario game = playing_run(folder);
+    game.expect(Ends::ByItself);
     auto result = game.run(5);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.message.find("s/1.ogg"), std::string::npos) << result.message;
@@ -188,16 +188,15 @@ TEST(StartUp, AnArtOrSoundFileThatCannotBeReadStopsNamingTheCause) {
     for (const auto& f : files) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(f.file) + c.cause);
-            GameFolder folder;
+            GameFolder folder = glyphraid_folder();
             std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
             ASSERT_TRUE(odd_files::put((folder.path() / f.file).string(), c.kind));
             auto seen = run_unprivileged([&] {
                 alarm(10);
                 hl::clear_script();
-                hl::RunOptions options;
-                options.folder = folder.path().string();
-                options.max_frames = 5;
-                auto result = hl::run(game_main, options);
+                GameRun game(game_main, folder.path().string());  // judged here, not in the child
+                game.expect(Ends::ByItself);
+                auto result = game.run(5);
                 return std::to_string(result.exit_code) + ": " + result.message;
             });
             EXPECT_EQ(seen, "1: " + std::string(f.message) + c.cause);
@@ -208,10 +207,10 @@ TEST(StartUp, AnArtOrSoundFileThatCannotBeReadStopsNamingTheCause) {
 // A sound refused for its length says so. The game-over sound's last page here claims 100 M
 // frames, more than the kit keeps, and it is refused before it is decoded.
 TEST(StartUp, ASoundTooLongStopsSayingSo) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     folder.write("s/3.ogg", ogg_bytes::with_length(folder.read("s/3.ogg").value(), 100000000));
-    GameRun game(folder);
-    game.expect_end();
+    Scenario game = playing_run(folder);
+    game.expect(Ends::ByItself);
     auto result = game.run(5);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.message,
@@ -223,8 +222,8 @@ TEST(StartUp, ASoundTooLongStopsSayingSo) {
 TEST(StartUp, StarFieldsAndFirstEnemiesComeFromTheGeneratorSeededWithTheClock) {
     for (uint32_t clock : {1000000u, 0x80000000u + 77u}) {
         SCOPED_TRACE(clock);
-        GameFolder folder;
-        GameRun game(folder);
+        GameFolder folder = glyphraid_folder();
+        Scenario game = title_run(folder);
         game.clock_start = clock;
         game.at(0, [clock] {
             Lehmer random(clock);
@@ -250,17 +249,17 @@ TEST(StartUp, StarFieldsAndFirstEnemiesComeFromTheGeneratorSeededWithTheClock) {
                 EXPECT_EQ(enemies[i]->shape, random.integer(0, 3));
             }
         });
-        game.run(1, false);
+        game.run(1);
     }
 }
 
 // The title is the shipped title text, line by line, and the four enemy pictures, each at its
 // place on a plain background, and nothing else.
 TEST(TitleScreen, ShowsEachLineAndEachEnemyPictureInItsPlace) {
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
     auto text = model::lines(folder.read("t/i").value());
     ASSERT_GE(text.size(), 9u);
-    GameRun game(folder);
+    Scenario game = title_run(folder);
     game.at(0, [&] {
         model::Picture title(1008, 710, {0, 0, 24});
         title.text(text[0], 264, 80);
@@ -278,5 +277,5 @@ TEST(TitleScreen, ShowsEachLineAndEachEnemyPictureInItsPlace) {
         title.text(text[8], 288, 660);
         EXPECT_TRUE(model::same_pixels(frame_pixels(), title));
     });
-    game.run(1, false);
+    game.run(1);
 }

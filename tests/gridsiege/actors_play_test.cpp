@@ -18,7 +18,7 @@ using kit::headless::tap;
 class Play : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        folder = new gs::Folder("actors-play");
+        folder = new GameFolder("gridsiege-actors-play");
         gs::fill_game_folder(*folder);
     }
     static void TearDownTestSuite() { delete folder; }
@@ -28,14 +28,14 @@ class Play : public ::testing::Test {
     // stage the next frame (values, particles, keys for frame f + 1).
     void play(std::map<int, std::function<void()>> at) {
         kit::headless::hold(0, kit::KEY_ENTER, 2);
-        gs::play(folder->path(), at.rbegin()->first + 1, [&](int f) {
+        gs::play(*folder, at.rbegin()->first + 1, [&](int f) {
             auto it = at.find(f);
             if (it != at.end()) it->second();
         });
     }
-    static gs::Folder* folder;
+    static GameFolder* folder;
 };
-gs::Folder* Play::folder = nullptr;
+GameFolder* Play::folder = nullptr;
 
 TEST_F(Play, EdgeJumpNeedsDashOfExactly100) {
     play({

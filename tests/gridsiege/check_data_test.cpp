@@ -28,11 +28,11 @@ struct Files {
 };
 
 std::vector<std::string> check(const Files& f) {
-    gs::Folder folder("check");
+    GameFolder folder("gridsiege-check");
     folder.write("l.txt", Files::join(f.l));
     folder.write("c.txt", Files::join(f.c));
     folder.write("m.txt", Files::join(f.m));
-    return gscheck::checkfolder(folder.path());
+    return gscheck::checkfolder(folder.path().string());
 }
 
 std::string all(const std::vector<std::string>& lines) {
@@ -168,11 +168,11 @@ TEST(CheckData, SpawnsOutOfReachOfTheShotsAreNamedByField) {
 }
 
 TEST(CheckData, MissingFilesAreNamed) {
-    gs::Folder folder("check-missing");
+    GameFolder folder("gridsiege-check-missing");
     folder.write("l.txt", Files::join(Files().l));
-    EXPECT_EQ(all(gscheck::checkfolder(folder.path())),
-              folder.path() + "/c.txt: cannot be opened\n" + folder.path() +
-                  "/m.txt: cannot be opened\n");
+    EXPECT_EQ(all(gscheck::checkfolder(folder.path().string())),
+              folder.file("c.txt") + ": cannot be opened\n" + folder.file("m.txt") +
+                  ": cannot be opened\n");
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ class DataFiles : public ::testing::Test {
     void SetUp() override { createtables(); }
     std::string file(const std::string& name, const std::string& bytes) {
         folder.write(name, bytes);
-        return folder.path() + "/" + name;
+        return folder.file(name);
     }
-    gs::Folder folder{"data"};
+    GameFolder folder{"gridsiege-data"};
 };
 
 struct TextCase {
@@ -185,10 +185,10 @@ TEST_F(DataFiles, CrLfReadsLikeLf) {
 // The game cannot run without its tables: it stops and names the file that is missing.
 TEST(DataFilesMissing, StopsNamingTheFile) {
     for (const char* missing : {"l.txt", "c.txt", "m.txt"}) {
-        gs::Folder folder("missing");
+        GameFolder folder("gridsiege-missing");
         gs::fill_game_folder(folder);
-        gs::fs::remove(folder.path() + "/" + missing);
-        auto result = gs::play(folder.path(), 50, {}, gs::Ends::ByItself);
+        std::filesystem::remove(folder.file(missing));
+        auto result = gs::play(folder, 50, {}, gs::Ends::ByItself);
         EXPECT_TRUE(result.ended) << missing;
         EXPECT_EQ(result.exit_code, 1) << missing;
         EXPECT_NE(result.message.find(missing), std::string::npos) << result.message;
@@ -215,19 +215,19 @@ TEST(DataFilesMissing, SoundsThatDoNotLoadStaySilentAndSayWhy) {
         {5, "", "empty"},
         {6, "-", "missing"},
     };
-    gs::Folder folder("nosound");
+    GameFolder folder("gridsiege-nosound");
     gs::fill_game_folder(folder);
     std::string expected;
     for (const auto& b : broken) {
         std::string name = "wav/" + std::to_string(b.n) + ".wav";
         if (b.bytes == "-")
-            gs::fs::remove(folder.path() + "/" + name);
+            std::filesystem::remove(folder.file(name));
         else
             folder.write(name, b.bytes);
         expected += "Gridsiege plays without the sound \"" + name + "\": " + b.words + "\n";
     }
     testing::internal::CaptureStderr();
-    auto result = gs::play(folder.path(), 20);
+    auto result = gs::play(folder, 20);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
     EXPECT_FALSE(result.ended);
     EXPECT_EQ(result.frames, 20);

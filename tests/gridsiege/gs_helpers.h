@@ -7,11 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,11 +22,10 @@
 #include "kit/random.h"
 #include "kit/window.h"
 #include "lehmer.h"
+#include "scenario.h"
 #include "screens.h"
-#include "scripted_run.h"
 #include "sound_bytes.h"
 #include "tables.h"
-#include "temp_folder.h"
 
 int game_main();
 
@@ -41,40 +38,6 @@ inline std::string shipped_data() {
     return std::string(SOURCE_DIR) + "/gridsiege/data";
 }
 
-inline void write_file(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A fresh folder for one test's files, removed again when the test is done.
-class Folder {
-  public:
-    explicit Folder(const std::string& name) : path_(temp_folder("gridsiege-test-" + name)) {
-        if (path_.empty()) throw std::runtime_error("no temporary folder for " + name);
-        // Readable by all, for the parts of a test that run as a player without special rights.
-        fs::permissions(path_, fs::perms(0755));
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    const std::string& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const {
-        write_file(path_ + "/" + name, bytes);
-    }
-
-  private:
-    std::string path_;
-};
-
 // A short, valid 8-bit mono PCM WAV: enough for the kit to load and for a play to be recorded.
 inline std::string tiny_wav() {
     return sound_bytes::pcm8(1, 8000, std::string(64, char(128)));
@@ -82,7 +45,7 @@ inline std::string tiny_wav() {
 
 // Fills folder with copies of the shipped l.txt, c.txt and m.txt (or the given replacements) and
 // eight loadable sounds, so that tests can see which sound slot played.
-inline void fill_game_folder(const Folder& folder,
+inline void fill_game_folder(const GameFolder& folder,
                              const std::map<std::string, std::string>& replace = {}) {
     for (const char* file : {"l.txt", "c.txt", "m.txt"}) {
         auto it = replace.find(file);
@@ -94,38 +57,15 @@ inline void fill_game_folder(const Folder& folder,
 
 using ::Ends;
 
-// Runs main headlessly in folder ("" keeps the current one), each_frame as the present hook; the
-// key script must be set up before. Gives the result and the last frame the hook saw (-1: none).
-inline std::pair<kit::headless::RunResult, int> run_headless(int (*main)(),
-                                                             const std::string& folder,
-                                                             int max_frames,
-                                                             std::function<void(int)> each_frame) {
-    int last_hooked = -1;
-    kit::headless::on_present([&](int f) {
-        last_hooked = f;
-        if (each_frame) each_frame(f);
-    });
-    kit::headless::RunOptions options;
-    options.folder = folder;
-    options.max_frames = max_frames;
-    auto result = kit::headless::run(main, options);
-    return {result, last_hooked};
-}
-
-// Fails the test, saying why, when the run did not come out as ends says.
-inline void expect_scripted(const kit::headless::RunResult& result, int max_frames, Ends ends,
-                            int last_hooked) {
-    std::string wrong = unscripted(result, max_frames, ends, last_hooked);
-    if (!wrong.empty()) ADD_FAILURE() << "The game did not run as scripted:" << wrong;
-}
-
-// Runs the real game headlessly in folder; the run must come out as ends says.
-inline kit::headless::RunResult play(const std::string& folder, int max_frames,
+// Runs the real game headlessly in folder, each_frame after every present; the key script must
+// be set up before. The run must come out as ends says.
+inline kit::headless::RunResult play(const GameFolder& folder, int max_frames,
                                      std::function<void(int)> each_frame = {},
                                      Ends ends = Ends::Never) {
-    auto [result, last_hooked] = run_headless(game_main, folder, max_frames, std::move(each_frame));
-    expect_scripted(result, max_frames, ends, last_hooked);
-    return result;
+    Scenario game(game_main, folder);
+    game.each_frame(std::move(each_frame));
+    game.expect(ends);
+    return game.run(max_frames);
 }
 
 // Runs a piece of test code as the program in a 640 x 512 window. Tables::Fresh starts it as the
@@ -142,25 +82,25 @@ inline Body& body_slot() {
     static Body body;
     return body;
 }
+inline int body_main() {
+    kit::open_graphics(640, 512, 0, 60, 1);
+    if (body_slot().tables == Tables::Fresh) {
+        kit::set_blend(kit::ALPHABLEND);
+        createtables();
+    }
+    body_slot().code();
+    body_slot().returned = true;
+    return 0;
+}
 inline kit::headless::RunResult run_body(std::function<void()> body, int max_frames,
                                          std::function<void(int)> each_frame = {},
                                          const std::string& folder = "",
                                          Tables tables = Tables::Fresh) {
     body_slot() = {std::move(body), tables};
-    auto [result, last_hooked] = run_headless(
-        +[]() {
-            kit::open_graphics(640, 512, 0, 60, 1);
-            if (body_slot().tables == Tables::Fresh) {
-                kit::set_blend(kit::ALPHABLEND);
-                createtables();
-            }
-            body_slot().code();
-            body_slot().returned = true;
-            return 0;
-        },
-        folder, max_frames, std::move(each_frame));
-    if (!body_slot().returned) expect_scripted(result, max_frames, Ends::Never, last_hooked);
-    return result;
+    Scenario run(body_main, folder);
+    run.each_frame(std::move(each_frame));
+    run.may_end([](const kit::headless::RunResult&) { return body_slot().returned; });
+    return run.run(max_frames);
 }
 
 // Sound plays of wav/<slot>.wav, by the frame in which they were made.

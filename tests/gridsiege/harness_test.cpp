@@ -13,29 +13,29 @@ using kit::headless::tap;
 TEST(Harness, AGameThatDoesNotRunAsScriptedFailsTheTest) {
     struct Case {
         const char* what;
-        void (*script)(const gs::Folder& folder);
+        void (*script)(const GameFolder& folder);
         gs::Ends ends;
         const char* complaint;
     };
     const Case cases[] = {
         {"a table missing: the game stops at start-up",
-         [](const gs::Folder& folder) { gs::fs::remove(folder.path() + "/l.txt"); },
+         [](const GameFolder& folder) { std::filesystem::remove(folder.file("l.txt")); },
          gs::Ends::Never, "it ended after 0 frames with exit code 1 and the message"},
-        {"Esc on the title ends the program", [](const gs::Folder&) { tap(3, kit::KEY_ESCAPE); },
+        {"Esc on the title ends the program", [](const GameFolder&) { tap(3, kit::KEY_ESCAPE); },
          gs::Ends::Never, "it ended after 3 frames with exit code 0"},
-        {"an end expected but the game plays on", [](const gs::Folder&) {}, gs::Ends::ByItself,
+        {"an end expected but the game plays on", [](const GameFolder&) {}, gs::Ends::ByItself,
          "it was to end by itself but did not"},
         {"stopped by the hook, but the game ended itself",
-         [](const gs::Folder&) { tap(3, kit::KEY_ESCAPE); }, gs::Ends::WhenHooked,
+         [](const GameFolder&) { tap(3, kit::KEY_ESCAPE); }, gs::Ends::WhenHooked,
          "it ended after 3 frames"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gs::Folder folder("harness");
+        GameFolder folder("gridsiege-harness");
         gs::fill_game_folder(folder);
         kit::headless::clear_script();
         c.script(folder);
-        EXPECT_NONFATAL_FAILURE(gs::play(folder.path(), 10, {}, c.ends), c.complaint);
+        EXPECT_NONFATAL_FAILURE(gs::play(folder, 10, {}, c.ends), c.complaint);
     }
 }
 

@@ -95,17 +95,17 @@ uint32_t grid_checksum() {
     return sum.value();
 }
 
-replay::Course replay_course(const gs::Folder& folder) {
+replay::Course replay_course(const GameFolder& folder) {
     script();
     replay::Course course;
-    gs::play(folder.path(), 400, [&course](int) {
+    gs::play(folder, 400, [&course](int) {
         course.push_back({kit::random_state(), score, grid_checksum()});
     });
     return course;
 }
 
 TEST(GridsiegeReplay, ScriptedGameFollowsTheStoredCourse) {
-    gs::Folder folder("replay");
+    GameFolder folder("gridsiege-replay");
     gs::fill_game_folder(folder,
                          {{"l.txt", text_table()}, {"c.txt", palette()}, {"m.txt", wave_table()}});
     replay::Course first = replay_course(folder);

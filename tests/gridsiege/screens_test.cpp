@@ -38,7 +38,7 @@ class Screens : public ::testing::Test {
 
     RunResult run(int frames, gs::Ends ends = gs::Ends::Never) {
         return gs::play(
-            folder.path(), frames,
+            folder, frames,
             [this](int f) {
                 Shot s{px,
                        life,
@@ -63,7 +63,7 @@ class Screens : public ::testing::Test {
         return true;
     }
 
-    gs::Folder folder{"screens"};
+    GameFolder folder{"gridsiege-screens"};
     std::map<int, Shot> shots;
 };
 
@@ -185,9 +185,9 @@ TEST_F(Screens, ControlKeysFireOneVolleyPerFrame) {
 // and a palette whose row 255 has a different spread in each channel.
 std::map<std::string, std::string> bare_title() {
     std::string l, line;
-    std::istringstream in(gs::read_file(gs::shipped_data() + "/l.txt"));
+    std::istringstream in(read_file(gs::shipped_data() + "/l.txt"));
     for (int i = 0; std::getline(in, line); ++i) l += (i >= 1 && i <= 19 ? "" : line) + "\n";
-    std::string c = gs::read_file(gs::shipped_data() + "/c.txt");
+    std::string c = read_file(gs::shipped_data() + "/c.txt");
     c += "255010020030040050060\n016100120140050060070\n";  // later lines replace earlier ones
     return {{"l.txt", l}, {"c.txt", c}, {"m.txt", calm_waves()}};
 }
@@ -199,7 +199,7 @@ TEST_F(Screens, TitleNoiseFollowsTheGenerator) {
     gs::fill_game_folder(folder, bare_title());
     std::vector<std::string> wrong;
     int before = 0;
-    gs::play(folder.path(), 3, [&](int f) {
+    gs::play(folder, 3, [&](int f) {
         Lehmer model(f == 0 ? 4660 : before);
         if (f == 0) model.skip(GRID_COLUMNS * GRID_ROWS);
         for (int c = 0; c < GRID_COLUMNS; ++c) {
@@ -230,7 +230,7 @@ TEST_F(Screens, GameStartsWithTheFlashThenThePosition) {
         SCOPED_TRACE("Enter in frame " + std::to_string(start));
         hold(start, kit::KEY_ENTER, 1);
         int before = 0;
-        gs::play(folder.path(), start + 1, [&](int f) {
+        gs::play(folder, start + 1, [&](int f) {
             if (f < start) {
                 before = kit::random_state();
                 return;
@@ -264,7 +264,7 @@ TEST_F(Screens, PauseFreezesTheWorldButCountsRegeneration) {
     tap(30, kit::KEY_P);
     Frozen paused;
     std::map<int, int> ticks;
-    gs::play(folder.path(), 31, [&](int f) {
+    gs::play(folder, 31, [&](int f) {
         if (f == 9) {
             regentick = 0;
             paused = now();
@@ -288,7 +288,7 @@ TEST_F(Screens, RegenerationCountCarriesIntoTheNextGame) {
     tap(10, kit::KEY_ESCAPE);  // result screen back to the title
     hold(13, kit::KEY_ENTER, 1);
     std::map<int, int> ticks;
-    gs::play(folder.path(), 14, [&](int f) {
+    gs::play(folder, 14, [&](int f) {
         if (f == 5) regentick = 40;
         ticks[f] = regentick;
     });
@@ -303,7 +303,7 @@ TEST_F(Screens, ResultScreenLeavesTheMonstersAlone) {
     hold(2, kit::KEY_ENTER, 1);
     std::vector<std::array<float, 4>> left;
     std::map<int, int> shown;  // cells still showing the monster's first art row
-    gs::play(folder.path(), 20, [&](int f) {
+    gs::play(folder, 20, [&](int f) {
         if (f == 5) gameover = 1;  // as if the player had given up from the pause screen
         if (f < 5) return;
         std::vector<std::array<float, 4>> seen;

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "balance/player.h"
 #include "gs_helpers.h"
 #include "kit/keys.h"
+#include "player.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ TEST(ScriptedPlayer, NewcomerClearsTheFirstThreeWaves) {
     const int kLimit = 10000;  // nearly three minutes of play
     Player newcomer(kNewcomer, 1000);
     int reached = -1;  // the frame in which wave 4 started
-    gs::Folder folder("newcomer");
+    GameFolder folder("gridsiege-newcomer");
     gs::fill_game_folder(folder);
     kit::headless::hold(0, kit::KEY_ENTER, 2);
     auto result = gs::play(
-        folder.path(), kLimit,
+        folder, kLimit,
         [&](int f) {
             if (wave >= 4 || gameover) {
                 if (wave >= 4) reached = f;

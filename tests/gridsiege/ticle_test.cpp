@@ -115,7 +115,7 @@ TEST_F(Particles, FallingDotDrawOrder) {
 
 // A straight shot sounds slot 2, a slanted one slot 1; both are a "|" of damage 10.
 TEST(Shots, ShootMakesAShotAndASound) {
-    gs::Folder folder("shots");
+    GameFolder folder("gridsiege-shots");
     gs::fill_game_folder(folder);
     std::vector<kit::List<Ticle>::Ref> made;
     gs::run_body(
@@ -127,7 +127,7 @@ TEST(Shots, ShootMakesAShotAndASound) {
             made = ticles.to_vector();
             kit::present();
         },
-        5, {}, folder.path());
+        5, {}, folder.path().string());
     ASSERT_EQ(made.size(), 2u);
     const Ticle& straight = *made[0];
     EXPECT_EQ(straight.x, 7);

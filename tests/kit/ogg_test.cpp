@@ -1,7 +1,6 @@
 // Ogg Vorbis loading: files made here with the encoder are decoded in full; broken ones fail.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <vorbis/vorbisenc.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,73 +11,13 @@
 #include "kit/decode.h"
 #include "kit/stream.h"
 #include "ogg_bytes.h"
+#include "ogg_encoder.h"
 #include "sound_bytes.h"
 
 namespace {
 
-// Encodes frames of audio, sample(frame, channel) in -1..1, as an Ogg Vorbis file.
-std::string encode(int channels, int rate, int frames,
-                   const std::function<float(int, int)>& sample) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) return "";
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-
-    std::string out;
-    ogg_page page;
-    auto take_pages = [&](bool flush) {
-        while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
-            out.append(reinterpret_cast<char*>(page.header), size_t(page.header_len));
-            out.append(reinterpret_cast<char*>(page.body), size_t(page.body_len));
-        }
-    };
-    ogg_packet header, header_comment, header_code;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &header_comment);
-    ogg_stream_packetin(&stream, &header_code);
-    take_pages(true);
-
-    auto drain = [&] {
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                take_pages(false);
-            }
-        }
-    };
-    for (int at = 0; at < frames; at += 1024) {
-        int n = std::min(1024, frames - at);
-        float** buffer = vorbis_analysis_buffer(&dsp, n);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < n; ++i) buffer[c][i] = sample(at + i, c);
-        vorbis_analysis_wrote(&dsp, n);
-        drain();
-    }
-    vorbis_analysis_wrote(&dsp, 0);
-    drain();
-    take_pages(true);
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
-}
-
-std::function<float(int, int)> tone(double hz, int rate, int loud_channel = -1) {
-    return [=](int frame, int channel) {
+std::function<float(size_t, int)> tone(double hz, int rate, int loud_channel = -1) {
+    return [=](size_t frame, int channel) {
         if (loud_channel >= 0 && channel != loud_channel) return 0.0f;
         return float(0.5 * std::sin(2 * M_PI * hz * frame / rate));
     };
@@ -92,7 +31,7 @@ double loudness(const kit::Pcm& pcm, int channel) {
 }
 
 TEST(Ogg, MonoDecodesInFullAtItsOwnRateAndPitch) {
-    std::optional<kit::Pcm> pcm = kit::decode_ogg(encode(1, 22050, 22050, tone(440, 22050)));
+    std::optional<kit::Pcm> pcm = kit::decode_ogg(encode_ogg(1, 22050, 22050, tone(440, 22050)));
     ASSERT_TRUE(pcm);
     EXPECT_EQ(pcm->channels, 1);
     EXPECT_EQ(pcm->rate, 22050);
@@ -102,7 +41,8 @@ TEST(Ogg, MonoDecodesInFullAtItsOwnRateAndPitch) {
 }
 
 TEST(Ogg, StereoKeepsItsChannelsApart) {
-    std::optional<kit::Pcm> pcm = kit::decode_ogg(encode(2, 44100, 11025, tone(1000, 44100, 0)));
+    std::optional<kit::Pcm> pcm =
+        kit::decode_ogg(encode_ogg(2, 44100, 11025, tone(1000, 44100, 0)));
     ASSERT_TRUE(pcm);
     EXPECT_EQ(pcm->channels, 2);
     EXPECT_EQ(pcm->frames(), 11025u);
@@ -111,7 +51,7 @@ TEST(Ogg, StereoKeepsItsChannelsApart) {
 }
 
 TEST(Ogg, RefusesWhatIsNotOggCutShortOrOfThreeChannels) {
-    std::string good = encode(1, 8000, 4000, tone(300, 8000));
+    std::string good = encode_ogg(1, 8000, 4000, tone(300, 8000));
     struct Case {
         const char* name;
         std::string bytes;
@@ -119,7 +59,7 @@ TEST(Ogg, RefusesWhatIsNotOggCutShortOrOfThreeChannels) {
         {"empty", ""},
         {"not Ogg", "RIFF....WAVEfmt "},
         {"only the first page", good.substr(0, 58)},
-        {"three channels", encode(3, 8000, 4000, tone(300, 8000))},
+        {"three channels", encode_ogg(3, 8000, 4000, tone(300, 8000))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +70,7 @@ TEST(Ogg, RefusesWhatIsNotOggCutShortOrOfThreeChannels) {
 // Cut and damaged files either fail or decode to sane PCM (out-of-bounds reads show under
 // AddressSanitizer).
 TEST(Ogg, TruncatedAndCorruptedFilesAreSafe) {
-    std::string good = encode(2, 8000, 8000, tone(300, 8000));
+    std::string good = encode_ogg(2, 8000, 8000, tone(300, 8000));
     for (size_t n = 0; n < good.size(); n += good.size() / 23 + 1) {
         std::optional<kit::Pcm> pcm = kit::decode_ogg(good.substr(0, n));
         if (pcm) {
@@ -152,9 +92,9 @@ TEST(Ogg, TruncatedAndCorruptedFilesAreSafe) {
 // page gives, before anything is decoded; the refusal says which. The same file with its own
 // header still loads, so the changed bytes alone make the difference.
 TEST(Ogg, RefusedForRateOrLengthSayingWhy) {
-    const std::string good = encode(1, 8000, 4000, tone(300, 8000));
+    const std::string good = encode_ogg(1, 8000, 4000, tone(300, 8000));
     // The length runs from the first audio page to the last: it takes a file of several.
-    const std::string pages = encode(1, 8000, 80000, tone(300, 8000));
+    const std::string pages = encode_ogg(1, 8000, 80000, tone(300, 8000));
     ASSERT_GE(ogg_bytes::pages(pages).size(), 4u);  // two of headers, then audio
     struct Case {
         const char* name;
@@ -190,7 +130,7 @@ TEST(Ogg, RefusedForRateOrLengthSayingWhy) {
 }
 
 TEST(Ogg, LoadSoundChoosesTheDecoderByName) {
-    std::string bytes = encode(1, 22050, 2205, tone(440, 22050));
+    std::string bytes = encode_ogg(1, 22050, 2205, tone(440, 22050));
     std::string path = testing::TempDir() + "kit-ogg-" + std::to_string(getpid()) + ".ogg";
     std::ofstream(path, std::ios::binary) << bytes;
     kit::SoundRef sound = kit::load_sound(path);

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <random>
 
-#include "../glyphraid/game_run.h"
-#include "../held_keys.h"
+#include "../glyphraid/gr_helpers.h"
+#include "held_keys.h"
 #include "kit/app.h"
 #include "kit/keys.h"
 #include "soak.h"
@@ -66,24 +66,20 @@ struct Player {
 TEST(GlyphraidSoak, LongPlayStaysBoundedInBulletsAndMemory) {
     // Two full-window star images are blended every frame: slow under the sanitizers.
     int frames = soak::frames_to_play(1000);
-    GameFolder folder;
+    GameFolder folder = glyphraid_folder();
 
     Player player;
     int most_bullets = 0;
     soak::Memory memory(frames);
-    hl::clear_script();
-    hl::tap(1, kit::KEY_ENTER);
-    hl::on_present([&](int frame) {
+    Scenario game = playing_run(folder);
+    game.each_frame([&](int frame) {
         int live = 0;
         for (const auto& b : bullets) live += b != nullptr;
         most_bullets = std::max(most_bullets, live);
         memory.sample(frame);
         if (frame >= 1) player.decide(frame + 1);
     });
-    hl::RunOptions options;
-    options.folder = folder.path().string();
-    options.max_frames = frames;
-    auto result = hl::run(game_main, options);
+    auto result = game.run(frames);
 
     std::printf(
         "glyphraid soak: %d frames, %d games (%d crashes, %d pauses), best %d points, peak RSS "

@@ -8,9 +8,9 @@
 #include <random>
 
 #include "../gridsiege/gs_helpers.h"
-#include "../held_keys.h"
 #include "actors/mon.h"
 #include "actors/ticle.h"
+#include "held_keys.h"
 #include "kit/keys.h"
 #include "kit/text.h"
 #include "soak.h"
@@ -118,14 +118,14 @@ struct Player {
 
 TEST(GridsiegeSoak, LongPlayStaysBoundedInListsAndMemory) {
     int frames = soak::frames_to_play();
-    gs::Folder folder("soak");
+    GameFolder folder("gridsiege-soak");
     gs::fill_game_folder(folder);
 
     Player player;
     size_t most_ticles = 0, most_mons = 0;
     soak::Memory memory(frames);
     hl::clear_script();
-    auto result = gs::play(folder.path(), frames, [&](int frame) {
+    auto result = gs::play(folder, frames, [&](int frame) {
         most_ticles = std::max(most_ticles, ticles.size());
         most_mons = std::max(most_mons, mons.size());
         memory.sample(frame);

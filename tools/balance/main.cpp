@@ -28,6 +28,7 @@
 
 #include "actors/mon.h"
 #include "actors/ticle.h"
+#include "game_run.h"
 #include "kit/headless.h"
 #include "kit/keys.h"
 #include "kit/random.h"
@@ -85,7 +86,8 @@ Game play(const std::string& folder, int profile, int index) {
     int started = 0;  // frame in which the current wave started
     // Frame 0 shows the title; Enter, held from frame 1 on, starts the game.
     kit::headless::hold(1, kit::KEY_ENTER, 1);
-    kit::headless::on_present([&](int f) {
+    GameRun game(game_main, folder);
+    game.each_frame([&](int f) {
         if (f == 0) {
             kit::seed_random(sequence_point(uint64_t(index) * 1000000));
             return;
@@ -117,11 +119,12 @@ Game play(const std::string& folder, int profile, int index) {
         }
         if (end) kit::headless::stop();
     });
-    kit::headless::RunOptions options;
-    options.folder = folder;
-    options.max_frames = kMaxFrames + 10;
-    options.sound_device = false;
-    kit::headless::run(game_main, options);
+    game.expect(Ends::WhenHooked);
+    game.sound_device = false;
+    game.run(kMaxFrames + 10);
+    if (!game.problems().empty())
+        std::fprintf(stderr, "gridsiege_balance: game %d did not run as scripted:%s\n", index,
+                     game.problems().c_str());
     return g;
 }
 

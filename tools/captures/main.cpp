@@ -10,9 +10,10 @@
 
 #include "actors/mon.h"
 #include "actors/ticle.h"
-#include "balance/player.h"
+#include "game_run.h"
 #include "kit/headless.h"
 #include "kit/keys.h"
+#include "player.h"
 #include "tables.h"
 
 int game_main();
@@ -28,7 +29,8 @@ std::string data_dir = GRIDSIEGE_DATA;
 bool capture(const std::string& out, const std::string& name, int max_frames,
              const std::function<bool(int frame)>& now, const std::function<void(int)>& play = {}) {
     bool saved = false;
-    hl::on_present([&](int frame) {
+    GameRun game(game_main, data_dir);
+    game.each_frame([&](int frame) {
         if (now(frame)) {
             saved = hl::save_png(out + "/" + name);
             if (saved) std::printf("%s: frame %d\n", name.c_str(), frame);
@@ -37,10 +39,8 @@ bool capture(const std::string& out, const std::string& name, int max_frames,
         }
         if (play) play(frame);
     });
-    hl::RunOptions options;
-    options.folder = data_dir;
-    options.max_frames = max_frames;
-    hl::RunResult result = hl::run(game_main, options);
+    game.expect(Ends::WhenHooked);
+    hl::RunResult result = game.run(max_frames);
     if (!saved) {
         std::fprintf(
             stderr,

@@ -1,6 +1,5 @@
 #include "sound_files.h"
 
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "ogg_encoder.h"
 
 namespace snd {
 
@@ -51,72 +52,13 @@ bool write_wav(const std::string& path, const Mono& x) {
     return save(path, out);
 }
 
-static void add_page(std::string& out, const ogg_page& page) {
-    out.append(reinterpret_cast<const char*>(page.header), page.header_len);
-    out.append(reinterpret_cast<const char*>(page.body), page.body_len);
-}
-
-static std::string encode_ogg(const std::vector<const Mono*>& chans, double gain, float quality,
-                              int serial) {
-    const int channels = static_cast<int>(chans.size());
-    const size_t frames = chans[0]->size();
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, kRate, quality) != 0) {
-        vorbis_info_clear(&vi);
-        return {};
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, serial);
-
-    std::string out;
-    ogg_page page;
-    ogg_packet header, header_comment, header_code;
-    vorbis_analysis_headerout(&vd, &vc, &header, &header_comment, &header_code);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &header_comment);
-    ogg_stream_packetin(&os, &header_code);
-    // The headers sit on pages of their own, so audio starts on a fresh page.
-    while (ogg_stream_flush(&os, &page) != 0) add_page(out, page);
-
-    auto drain = [&]() {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            while (vorbis_bitrate_flushpacket(&vd, &packet) == 1) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page) != 0) add_page(out, page);
-            }
-        }
-    };
-    const size_t chunk = 1024;
-    for (size_t at = 0; at < frames; at += chunk) {
-        const int n = static_cast<int>(std::min(chunk, frames - at));
-        float** buffer = vorbis_analysis_buffer(&vd, n);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < n; ++i)
-                buffer[c][i] =
-                    static_cast<float>(std::clamp((*chans[c])[at + i] * gain, -1.0, 1.0));
-        vorbis_analysis_wrote(&vd, n);
-        drain();
-    }
-    vorbis_analysis_wrote(&vd, 0);  // end of stream
-    drain();
-    while (ogg_stream_flush(&os, &page) != 0) add_page(out, page);
-
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+// The channels turned up or down by gain, as Ogg Vorbis at kRate.
+static std::string encode(const std::vector<const Mono*>& chans, double gain, float quality,
+                          int serial) {
+    return encode_ogg(
+        static_cast<int>(chans.size()), kRate, chans[0]->size(),
+        [&](size_t frame, int c) { return static_cast<float>((*chans[c])[frame] * gain); }, quality,
+        serial);
 }
 
 // Reads an Ogg Vorbis stream held in memory, for the decoder's view of the peak.
@@ -157,7 +99,7 @@ static bool write_checked_ogg(const std::string& path, const std::vector<const M
     const double ceiling = std::pow(10.0, kOggDecodedCeilingDb / 20.0);
     double gain = 1.0;
     for (int attempt = 0; attempt < 6; ++attempt) {
-        std::string bytes = encode_ogg(chans, gain, quality, serial);
+        std::string bytes = encode(chans, gain, quality, serial);
         double peak = decoded_peak(bytes);
         if (bytes.empty() || peak < 0) return false;
         if (peak <= ceiling || attempt == 5) return save(path, bytes);
