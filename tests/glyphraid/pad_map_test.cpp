@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(PadMap, EachButtonIsTheKeyItStandsFor) {
+TEST(GlyphraidPadMap, EachButtonIsTheKeyItStandsFor) {
     GameFolder folder;
     GameRun game(folder);
     game.at(0, [] {

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(PadMap, EachButtonIsTheKeyItStandsFor) {
+TEST(GridsiegePadMap, EachButtonIsTheKeyItStandsFor) {
     gs::Folder folder("pad-map");
     gs::fill_game_folder(folder);
     kit::headless::clear_script();
