@@ -34,6 +34,11 @@ if(TARGET gridsiege AND TARGET glyphraid)
   add_test(NAME SdlBackend.PresentPath
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sdl/present_path.sh $<TARGET_FILE:gridsiege>)
   set_tests_properties(SdlBackend.PresentPath PROPERTIES TIMEOUT 300)
+  # Each game's window icon, pixel by pixel, as the window manager reads it.
+  add_test(NAME SdlBackend.WindowIcon
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_icon.sh $<TARGET_FILE:gridsiege>
+                   $<TARGET_FILE:glyphraid>)
+  set_tests_properties(SdlBackend.WindowIcon PROPERTIES TIMEOUT 120)
 endif()
 # The present path's probe, run again and again beside the sound device's thread.
 add_executable(probe_beside_sound sdl/probe_beside_sound.cpp)
@@ -50,6 +55,11 @@ target_link_libraries(sdl_backend_tests PRIVATE kit_sdl_glue kit_internal PkgCon
                       GTest::gtest GTest::gtest_main)
 target_include_directories(sdl_backend_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 gtest_discover_tests(sdl_backend_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+add_executable(sdl_gamepad_tests sdl/gamepad_sdl_test.cpp)
+target_link_libraries(sdl_gamepad_tests PRIVATE kit_sdl_glue kit_internal PkgConfig::SDL2
+                      GTest::gtest GTest::gtest_main)
+target_include_directories(sdl_gamepad_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+gtest_discover_tests(sdl_gamepad_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
 # The kit's boundaries: a game's code cannot include the kit's private headers (each probe must
 # fail to compile, for the reason given), and each game links the libraries it plays and no more.

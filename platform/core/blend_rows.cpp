@@ -69,15 +69,10 @@ __attribute__((target("avx2"))) void blend_glyph_wide(uint32_t* dst, int stride,
 const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
-}  // namespace
-
-void blend_glyph(uint32_t* dst, int stride, const uint8_t* rows, int count, uint32_t r, uint32_t g,
-                 uint32_t b, uint32_t a) {
-#if KIT_WIDE_GLYPHS
-    if (has_avx2) return blend_glyph_wide(dst, stride, rows, count, r, g, b, a);
-#endif
 #if defined(__SSE2__)
-    // Lanes are B, G, R, A of two pixels.
+// Lanes are B, G, R, A of two pixels.
+void blend_glyph_sse2(uint32_t* dst, int stride, const uint8_t* rows, int count, uint32_t r,
+                      uint32_t g, uint32_t b, uint32_t a) {
     const short sb = short(b * a + 128), sg = short(g * a + 128), sr = short(r * a + 128);
     const __m128i inv_a = _mm_set1_epi16(short(255 - a));
     const __m128i sa = _mm_setr_epi16(sb, sg, sr, 0, sb, sg, sr, 0);
@@ -91,6 +86,18 @@ void blend_glyph(uint32_t* dst, int stride, const uint8_t* rows, int count, uint
         _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(m0, n0), _mm_andnot_si128(m0, d0)));
         _mm_storeu_si128(p + 1, _mm_or_si128(_mm_and_si128(m1, n1), _mm_andnot_si128(m1, d1)));
     }
+}
+#endif
+
+}  // namespace
+
+void blend_glyph(uint32_t* dst, int stride, const uint8_t* rows, int count, uint32_t r, uint32_t g,
+                 uint32_t b, uint32_t a) {
+#if KIT_WIDE_GLYPHS
+    if (has_avx2) return blend_glyph_wide(dst, stride, rows, count, r, g, b, a);
+#endif
+#if defined(__SSE2__)
+    blend_glyph_sse2(dst, stride, rows, count, r, g, b, a);
 #else
     for (int k = 0; k < count; ++k)
         for (int i = 0; i < 8; ++i)
@@ -99,6 +106,28 @@ void blend_glyph(uint32_t* dst, int stride, const uint8_t* rows, int count, uint
                 *px = combine(*px, r, g, b, a, 3);
             }
 #endif
+}
+
+bool blend_glyph_with(GlyphKernel kernel, uint32_t* dst, int stride, const uint8_t* rows, int count,
+                      uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    switch (kernel) {
+        case GlyphKernel::Sse2:
+#if defined(__SSE2__)
+            blend_glyph_sse2(dst, stride, rows, count, r, g, b, a);
+            return true;
+#else
+            return false;
+#endif
+        case GlyphKernel::Avx2:
+#if KIT_WIDE_GLYPHS
+            if (!has_avx2) return false;
+            blend_glyph_wide(dst, stride, rows, count, r, g, b, a);
+            return true;
+#else
+            return false;
+#endif
+    }
+    return false;
 }
 
 namespace {

@@ -11,6 +11,12 @@ namespace kit::detail {
 // colour (r, g, b) at alpha a where bit (7 - i) of rows[k] is set. All must lie in the buffer.
 void blend_glyph(uint32_t* dst, int stride, const uint8_t* rows, int count, uint32_t r, uint32_t g,
                  uint32_t b, uint32_t a);
+// blend_glyph through one of the vector kernels it chooses from, so that each can be held to the
+// rule on a machine that would run the other: false (nothing drawn) where this build or
+// processor has not got that one.
+enum class GlyphKernel { Sse2, Avx2 };
+bool blend_glyph_with(GlyphKernel kernel, uint32_t* dst, int stride, const uint8_t* rows, int count,
+                      uint32_t r, uint32_t g, uint32_t b, uint32_t a);
 
 // Image row in mode 3 drawn with colour white: src over dst at each pixel's alpha times a.
 void blend_image_row_white(uint32_t* dst, const uint32_t* src, int count, uint32_t a);

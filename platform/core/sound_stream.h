@@ -41,6 +41,8 @@ class SoundStream {
     // Nothing more will be decoded: the sound's end, data that cannot be decoded (which ends
     // the sound there, quietly) or a sound past the longest the kit plays.
     bool ended() const { return ended_; }
+    // Frames the stream's buffer holds, the mixed ones it has not let go of yet included.
+    size_t held_frames() const { return buffer_.size() / width_; }
 
   private:
     struct Ahead;

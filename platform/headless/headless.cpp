@@ -256,6 +256,10 @@ void close_window(int frame) {
     add_change(frame, kCloseBox, true);
 }
 
+void pad_button(PadButton button, bool down) {
+    detail::pad_button_event(int(button), down);
+}
+
 void clear_script() {
     script.clear();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/internal.h"
 #include "kit/draw.h"
@@ -116,6 +117,46 @@ TEST_F(SparseImages, CrossFadeGivesTheFullImagesPixels) {
                               [&] { draw_cross_fade(*from, *c.to, t, c.x, 0); });
             auto got = after(c.clear, c.mode, c.r, c.g, c.b,
                              [&] { draw_cross_fade(*sparse_from, *sparse_to, t, c.x, 0); });
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_EQ(got[i], want[i]) << "at " << i % 32 << "," << i / 32;
+        }
+    }
+}
+
+// Where the stars of the two fields touch or overlap in a chain, one field's star bridging two of
+// the other's, the chain is blended as one stretch: each pixel still takes both fields' own.
+TEST_F(SparseImages, ChainsOfStarsAcrossTheTwoFieldsBlendAsOne) {
+    // Stretches of row 3 (first and last pixel), or of two rows' ends, in each field.
+    struct Stretch {
+        int x0, x1, y;
+    };
+    const struct {
+        const char* name;
+        std::vector<Stretch> from, to;
+    } cases[] = {
+        {"one star bridging two", {{0, 1, 3}, {4, 5, 3}}, {{1, 4, 3}}},
+        {"the other way round", {{1, 4, 3}}, {{0, 1, 3}, {4, 5, 3}}},
+        {"a long chain", {{0, 1, 3}, {6, 7, 3}, {12, 13, 3}}, {{1, 6, 3}, {8, 12, 3}}},
+        {"touching only", {{0, 1, 3}, {4, 5, 3}}, {{2, 3, 3}, {6, 6, 3}}},
+        {"a row's end and the next row's start", {{30, 31, 3}}, {{31, 31, 3}, {0, 1, 4}}},
+    };
+    const auto make = [](const std::vector<Stretch>& stretches, uint32_t colour) {
+        ImageRef image = field(sky, {});
+        for (const Stretch& s : stretches)
+            for (int x = s.x0; x <= s.x1; ++x)
+                image->pixels[size_t(s.y) * 32 + size_t(x)] = colour + uint32_t(x) * 0x010203u;
+        return image;
+    };
+    for (const auto& c : cases) {
+        const ImageRef from = make(c.from, 0xFF204000u), to = make(c.to, 0xFF802080u);
+        const SparseImageRef sparse_from = sparse_image(*from, sky);
+        const SparseImageRef sparse_to = sparse_image(*to, sky);
+        for (double t : {0.3, 0.5}) {
+            SCOPED_TRACE(std::string(c.name) + " t " + std::to_string(t));
+            auto want = after(true, ALPHABLEND, 255, 255, 255,
+                              [&] { draw_cross_fade(*from, *to, t, 0, 0); });
+            auto got = after(true, ALPHABLEND, 255, 255, 255,
+                             [&] { draw_cross_fade(*sparse_from, *sparse_to, t, 0, 0); });
             for (size_t i = 0; i < want.size(); ++i)
                 ASSERT_EQ(got[i], want[i]) << "at " << i % 32 << "," << i / 32;
         }

@@ -16,22 +16,17 @@
 #include "kit/app.h"
 #include "kit/keys.h"
 #include "kit/window.h"
+#include "sdl/sdl_events.h"
 
 namespace {
 
 using namespace kit;
 using Clock = std::chrono::steady_clock;
+using sdl_test::pump;
+using sdl_test::push_window_event;
 
 // The player's compose file, set before the video starts (the start names another for itself).
 const char* const kPlayersComposeFile = "/home/player/.XCompose";
-
-void push_window_event(Uint8 what) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = SDL_GetWindowID(detail::sdl_window());
-    event.window.event = what;
-    SDL_PushEvent(&event);
-}
 
 void push_key(bool down, bool repeat = false) {
     SDL_Event event{};
@@ -41,12 +36,6 @@ void push_key(bool down, bool repeat = false) {
     event.key.keysym.sym = SDLK_RIGHT;
     event.key.keysym.scancode = SDL_SCANCODE_RIGHT;
     SDL_PushEvent(&event);
-}
-
-// Reads the waiting events as a key test does (reads within 1 ms of the last are skipped).
-void pump() {
-    SDL_Delay(2);
-    backend::read_events();
 }
 
 class SdlEvents : public ::testing::Test {
@@ -134,32 +123,44 @@ TEST_F(SdlEvents, CloseRequestsEndTheProgramThroughItsNormalEnd) {
     }
 }
 
-// Minimised, the game is held inside present() with its sound paused; it comes back with the
-// keys cleared and a fresh frame schedule.
-TEST_F(SdlEvents, AMinimisedGameWaitsInsidePresent) {
-    present();
-    push_key(true);
-    push_window_event(SDL_WINDOWEVENT_MINIMIZED);
-    SDL_AudioStatus sound_meanwhile = SDL_AUDIO_STOPPED;
-    std::thread restorer([&] {
-        SDL_Delay(300);
-        // The first device opened with SDL_OpenAudioDevice gets id 2 (1 is SDL's legacy one).
-        sound_meanwhile = SDL_GetAudioDeviceStatus(2);
-        push_window_event(SDL_WINDOWEVENT_RESTORED);
-    });
-    const auto start = Clock::now();
-    present();
-    const auto held = Clock::now() - start;
-    restorer.join();
-    EXPECT_GE(held, std::chrono::milliseconds(300));
-    EXPECT_EQ(sound_meanwhile, SDL_AUDIO_PAUSED);
-    EXPECT_EQ(SDL_GetAudioDeviceStatus(2), SDL_AUDIO_PLAYING);
-    EXPECT_FALSE(key_down(KEY_RIGHT));
-    EXPECT_EQ(key_hit(KEY_RIGHT), 0);
-    // A fresh schedule: the next frame waits for its slot (about 16 ms), with no catch-up.
-    const auto next = Clock::now();
-    present();
-    EXPECT_GE(Clock::now() - next, std::chrono::milliseconds(10));
+// Minimised, or hidden by the window manager, the game is held inside present() with its sound
+// paused; it comes back with the keys cleared and a fresh frame schedule.
+TEST_F(SdlEvents, AMinimisedOrHiddenGameWaitsInsidePresent) {
+    const struct {
+        const char* what;
+        Uint8 away, back;
+    } cases[] = {
+        {"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+        {"hidden", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        present();
+        push_key(true);
+        push_window_event(c.away);
+        SDL_AudioStatus sound_meanwhile = SDL_AUDIO_STOPPED;
+        std::thread returner([&] {
+            SDL_Delay(300);
+            // The first device opened with SDL_OpenAudioDevice gets id 2 (1 is SDL's legacy one).
+            sound_meanwhile = SDL_GetAudioDeviceStatus(2);
+            push_window_event(c.back);
+        });
+        const auto start = Clock::now();
+        present();
+        const auto held = Clock::now() - start;
+        returner.join();
+        EXPECT_GE(held, std::chrono::milliseconds(300));
+        EXPECT_EQ(sound_meanwhile, SDL_AUDIO_PAUSED);
+        EXPECT_EQ(SDL_GetAudioDeviceStatus(2), SDL_AUDIO_PLAYING);
+        EXPECT_FALSE(key_down(KEY_RIGHT));
+        EXPECT_EQ(key_hit(KEY_RIGHT), 0);
+        // A fresh schedule: the next frame waits for its slot (about 16 ms), with no catch-up.
+        const auto next = Clock::now();
+        present();
+        EXPECT_GE(Clock::now() - next, std::chrono::milliseconds(10));
+        push_key(false);
+        pump();
+    }
 }
 
 // A controller plugged in while the game runs plays through the game's mapping, with the
@@ -170,15 +171,7 @@ TEST_F(SdlEvents, AVirtualControllerPlugsInAndPlaysAsKeys) {
     map_pad_button(PadButton::RightTrigger, KEY_LSHIFT);
     map_pad_stick(KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN);
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.name = "virtual pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = sdl_test::attach_virtual_pad();
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr) << SDL_GetError();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kit/audio.h"
+#include "kit/keys.h"
 
 namespace kit::headless {
 
@@ -48,6 +49,9 @@ void hold(int frame, int key, int frames);  // press at frame, release at frame 
 void focus_lost(int frame);
 void focus_gained(int frame);
 void close_window(int frame);  // the close box is used when frame f begins
+// A game controller's button goes down or up at once (from a present hook, say), as the desktop
+// backend hands it to the kit: it acts as the key the game mapped it to.
+void pad_button(PadButton button, bool down);
 void clear_script();
 
 // Called after every present with the number of the frame just presented (0 for the first);
