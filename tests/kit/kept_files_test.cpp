@@ -12,11 +12,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "in_child.h"
 #include "kit/stream.h"
@@ -172,6 +176,67 @@ TEST_F(KeptFiles, AnUpdateWaitsForTheLockAFewSecondsAtMost) {
     EXPECT_TRUE(ran);
     EXPECT_GE(waited, 1.5);
     EXPECT_LT(waited, 10.0);
+}
+
+// A player who owns a folder on the way to the file swaps it, over and over, with a link to a
+// folder of the superuser's or with a folder holding a link to the superuser's file, while the
+// superuser saves: no save may write anything outside. KIT_SWAP_SECONDS sets how long (3 s).
+TEST_F(KeptFiles, AFolderSwappedOnTheWayNeverTakesTheSaveElsewhere) {
+    struct Case {
+        const char* what;
+        bool link_to_folder;  // swapped with a link to the victim's folder, else with a folder
+                              // of the player's whose .HS is a link to the victim's file
+    };
+    const Case cases[] = {
+        {"swapped with a link to another folder", true},
+        {"swapped with a folder whose .HS leads elsewhere", false},
+    };
+    const char* seconds_set = getenv("KIT_SWAP_SECONDS");
+    const double seconds = seconds_set ? std::atof(seconds_set) : 3.0;
+    const std::string box = dir_ + "/box", victim = dir_ + "/victim";
+    const std::string game = box + "/game", other = box + "/other";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(std::filesystem::create_directory(victim));
+        put(victim + "/.HS", "secret", 0, 0644);
+        ASSERT_TRUE(std::filesystem::create_directory(box));
+        ASSERT_EQ(chown(box.c_str(), player, player), 0);
+        auto made = as_user(player, [&] {
+            bool ok = mkdir(game.c_str(), 0777) == 0 && chmod(game.c_str(), 0777) == 0;
+            if (c.link_to_folder)
+                return std::string(ok && symlink(victim.c_str(), other.c_str()) == 0 ? "made"
+                                                                                     : "not made");
+            ok = ok && mkdir(other.c_str(), 0777) == 0 && chmod(other.c_str(), 0777) == 0;
+            ok = ok && symlink((victim + "/.HS").c_str(), (other + "/.HS").c_str()) == 0;
+            return std::string(ok ? "made" : "not made");
+        });
+        ASSERT_EQ(made, "made|");
+        pid_t swapper = fork();
+        ASSERT_GE(swapper, 0);
+        if (swapper == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(player) != 0 || setuid(player) != 0) _exit(1);
+            for (;;) renameat2(AT_FDCWD, game.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+        }
+        int saves = 0, saved = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        testing::internal::CaptureStderr();
+        while (std::chrono::steady_clock::now() < end) {
+            ++saves;
+            saved += kit::save_file_atomically(game + "/.HS", "new!" + std::to_string(saves));
+        }
+        testing::internal::GetCapturedStderr();
+        kill(swapper, SIGKILL);
+        waitpid(swapper, nullptr, 0);
+        EXPECT_EQ(kit::read_file(victim + "/.HS"), "secret") << saved << " of " << saves;
+        std::vector<std::string> outside;
+        for (const auto& entry : std::filesystem::directory_iterator(victim))
+            if (entry.path().filename() != ".HS") outside.push_back(entry.path().filename());
+        EXPECT_TRUE(outside.empty()) << outside.size() << " files left outside, first "
+                                     << (outside.empty() ? "" : outside[0]);
+        std::filesystem::remove_all(box);
+        std::filesystem::remove_all(victim);
+        std::cerr << c.what << ": " << saved << " of " << saves << " saves went through\n";
+    }
 }
 
 }  // namespace
