@@ -17,8 +17,8 @@
 namespace {
 
 // Encodes frames of audio, sample(frame, channel) in -1..1, as an Ogg Vorbis file.
-std::string encode(int channels, int rate, int frames,
-                   const std::function<float(int, int)>& sample) {
+std::string encode(int channels, int rate, int frames, const std::function<float(int, int)>& sample,
+                   int serial = 1) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) return "";
@@ -29,7 +29,7 @@ std::string encode(int channels, int rate, int frames,
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
+    ogg_stream_init(&stream, serial);
 
     std::string out;
     ogg_page page;
@@ -169,6 +169,10 @@ TEST(Ogg, RefusedForRateOrLengthSayingWhy) {
          "sample rate 384000 Hz is outside 4000 to 192000 Hz"},
         {"claims 100 M frames", ogg_bytes::with_length(pages, 100000000),
          "too long: over 64 M samples"},
+        {"a chain whose first sound differs in format",
+         good + encode(2, 16000, 4000, tone(300, 16000), 2),
+         "a chain of sounds in different formats: the first of 1 channel at 8000 Hz, sound 2 of "
+         "2 channels at 16000 Hz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
