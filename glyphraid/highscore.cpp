@@ -35,7 +35,8 @@ int read_highscore(kit::ReadStream& file) {
 // Exit hook. A better score of the game in progress counts even without a restart, and a better
 // one that another copy of the game saved meanwhile is kept: copies ending together take turns
 // between reading and replacing. The file is replaced in one step, or overwritten in one 4-byte
-// write where only the file itself may be written, so a failed save leaves the old one as it was.
+// write where only the file itself may be written, so a failed save leaves the old one as it was
+// (and the kit says why in a line).
 void save_highscore() {
     kit::stop_channel(music);
     if (points > highscore) highscore = points;

@@ -62,7 +62,7 @@ class Converter {
     virtual bool finish() = 0;                                   // after the last put
     virtual size_t ready() const = 0;                            // samples take can give now
     virtual bool take(int16_t* out, size_t count) = 0;           // count up to ready()
-    // True when it gives nothing out until it has taken in a large piece (seconds of sound),
+    // True when it gives nothing out until it has taken in a large piece (a second or so),
     // which is then too long a wait for the sound device's thread.
     virtual bool in_bursts() const = 0;
 };

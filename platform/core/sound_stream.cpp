@@ -1,6 +1,6 @@
 // Streamed sounds: a piece of the file decoded, converted and queued for the mixer whenever it
 // has fewer frames ready than it is about to mix; or, where the conversion comes in bursts of
-// seconds, a burst made ahead on a thread of the stream's own.
+// about a second, a burst made ahead on a thread of the stream's own.
 #include "core/sound_stream.h"
 
 #include <algorithm>
@@ -140,7 +140,7 @@ bool SoundStream::next_burst_piece() {
     }
     if (!in_head_ && burst_pos_ >= burst_.size()) {
         std::unique_lock<std::mutex> hold(ahead_->lock);
-        // Waits only when the thread is behind: it has a whole burst's seconds to make the next.
+        // Waits only when the thread is behind: it has a whole burst's length to make the next.
         ahead_->changed.wait(hold, [&] { return ahead_->full || ahead_->done; });
         if (!ahead_->full) return false;
         burst_.swap(ahead_->burst);

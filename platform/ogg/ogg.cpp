@@ -45,6 +45,12 @@ long tell_cb(void* source) {
     return static_cast<long>(static_cast<Reader*>(source)->pos);
 }
 
+// "2 channels at 44100 Hz".
+std::string format_words(int channels, long rate) {
+    return std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " at " +
+           std::to_string(rate) + " Hz";
+}
+
 class OggReader : public PcmReader {
   public:
     explicit OggReader(std::shared_ptr<const std::string> bytes) {
@@ -72,6 +78,16 @@ class OggReader : public PcmReader {
             *refusal = std::to_string(channels_) + " channels, not 1 or 2";
         else
             *refusal = rate_refusal(rate_);
+        // Every link of a chained file must keep the format of the first: it plays on one
+        // channel of the mixer, converted once.
+        for (int link = 1; refusal->empty() && link < ov_streams(&file_); ++link) {
+            const vorbis_info* other = ov_info(&file_, link);
+            if (other && other->channels == channels_ && other->rate == rate_) continue;
+            *refusal =
+                "a chain of sounds in different formats: the first of " +
+                format_words(channels_, rate_) + ", sound " + std::to_string(link + 1) +
+                (other ? " of " + format_words(other->channels, other->rate) : " unreadable");
+        }
         if (refusal->empty() && length_ > 0 &&
             static_cast<uint64_t>(length_) * static_cast<uint64_t>(channels_) > max_sound_samples)
             *refusal = too_long_words();
@@ -90,7 +106,7 @@ class OggReader : public PcmReader {
             long n = ov_read(&file_, reinterpret_cast<char*>(out), static_cast<int>(bytes),
                              kBigEndian, 2, 1, &section);
             if (n == OV_HOLE) continue;  // a gap in the data; decoding goes on after it
-            // Every link of a chained file must keep the format of the first.
+            // Checked at the open already, where the file's links could all be found.
             const vorbis_info* now = n > 0 ? ov_info(&file_, section) : nullptr;
             if (n < 0 || (n > 0 && (!now || now->channels != channels_ || now->rate != rate_))) {
                 failed_ = true;

@@ -11,8 +11,12 @@ namespace kit::backend {
 
 namespace {
 
-constexpr size_t kPiece = size_t{1} << 20;  // samples SDL is given at a time: no byte count
-                                            // overflows an int
+// Samples SDL is given at a time. A change of rate gives out nothing of a piece until it has it
+// whole, and SDL's buffers for it, the burst it gives and the bursts a stream holds ahead each
+// take some times a piece: 2^16 samples (1.5 s of 22 kHz stereo) keep a streamed music at a few
+// MB of memory, whatever its length. Each piece's end rounds the resampler's position down, by
+// less than a frame: a sound may end a few frames early, never audibly.
+constexpr size_t kPiece = size_t{1} << 16;
 
 class SdlConverter : public Converter {
   public:

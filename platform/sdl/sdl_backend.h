@@ -26,7 +26,9 @@ bool start_video();
 // (video_start_x11.cpp), elsewhere as SDL does (video_start_windows.cpp).
 bool init_video_subsystem();
 // Once video runs on X (display_lost_x11.cpp): a lost connection ends the program through the
-// kit's end, which then leaves SDL_Quit out, as it would speak to the dead connection. On Windows
+// kit's end, which then leaves SDL_Quit out, as it would speak to the dead connection; the
+// game's window destroyed by another client ends it as the close box does, also without
+// SDL_Quit. Other protocol errors run the exit functions before X's own answer. On Windows
 // (display_lost_windows.cpp) the end of the player's session (logoff, shutdown) runs the exit
 // functions before Windows ends the process.
 void watch_display();

@@ -26,8 +26,19 @@ bool set(const char* name) {
     return value && *value;
 }
 
+// Whether libwayland can look for a compositor at all: WAYLAND_DISPLAY names its socket by an
+// absolute path, or by a name in XDG_RUNTIME_DIR, which must then be absolute. Without either
+// it prints "XDG_RUNTIME_DIR is invalid" on its own and fails; the driver is not tried then, so
+// the only line a player sees is the kit's own saying why no window opened.
+bool wayland_can_connect() {
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (socket && socket[0] == '/') || (runtime && runtime[0] == '/');
+}
+
 }  // namespace
 
+// Connects this process to the display; false, with the cause in failure, when none is reached.
 bool start_video() {
     if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && *asked) {
         if (init_video_subsystem()) return true;
@@ -39,6 +50,10 @@ bool start_video() {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const char* driver = SDL_GetVideoDriver(i);
         if (!driver || stand_in(driver)) continue;
+        if (std::strcmp(driver, "wayland") == 0 && !wayland_can_connect()) {
+            tried += std::string(tried.empty() ? "" : "; ") + "wayland: no XDG_RUNTIME_DIR";
+            continue;
+        }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         if (init_video_subsystem()) return true;
         tried += std::string(tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();

@@ -148,6 +148,8 @@ highscore_file() {
   [ -n "$seen" ] || note "no .HS beside the program nor in $XDG_DATA_HOME/$game"
   return 1
 }
+# exits_saving SCORE: the program ends with 0, through its normal end: SCORE is the saved best.
+exits_saving() { exits 0 && highscore_file 4 "$1"; }
 
 # case | action | check, polled until it holds
 cases=(
@@ -193,6 +195,7 @@ cases=(
   "gridsiege without l.txt stops, naming it|start gridsiege l.txt|exits boxed l.txt"
   "glyphraid without t/e2 stops, naming it|start glyphraid t/e2|exits boxed t/e2"
   "glyphraid without s/3.ogg stops, naming it|start glyphraid s/3.ogg|exits boxed s/3.ogg"
+  "glyphraid, best score -5, its window destroyed by another client: ends as the close box does|start glyphraid .HS=-5; window && xdotool windowclose \"\$win\"|exits_saving 0"
   "gridsiege, no display, stops|start gridsiege -display|exits stops 'no window could be opened'"
   "glyphraid, no display, stops|start glyphraid -display|exits stops 'no window could be opened'"
   # Last: the display goes away under a game (the X server ends, the player logs out). The ship

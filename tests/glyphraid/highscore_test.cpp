@@ -1,6 +1,8 @@
 // The highscore file ".HS": read at start-up, written when Escape ends the program, beside the
 // program or, where the player may not write there, in the player's data folder.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "gr_helpers.h"
+#include "in_child.h"
 #include "kit/keys.h"
 #include "kit/stream.h"
 #include "temp_folder.h"
@@ -85,17 +88,58 @@ TEST(Highscore, NegativeStoredScoreIsBeatenByZero) {
     EXPECT_EQ(result.frames, 4);
 }
 
-// A save that fails leaves what was there, and the program still ends normally.
+// A save that fails leaves what was there, says why in one line, and the program still ends
+// normally: also where the save would wait on a pipe, or die of the file-size limit.
 TEST(Highscore, AFailedSaveLeavesWhatWasThereAndEndsNormally) {
-    GameFolder folder = glyphraid_folder();
-    std::filesystem::create_directory(folder.path() / ".HS");
-    auto result = play_and_end(folder, 50);
-    EXPECT_TRUE(result.ended);
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / ".HS"));
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        EXPECT_EQ(entry.path().filename().string().rfind(".HS.", 0), std::string::npos)
-            << "left behind: " << entry.path();
+    struct Case {
+        const char* what;
+        bool fifo;        // .HS a named pipe a writer holds open
+        bool folder;      // .HS a folder
+        bool size_limit;  // run under a file-size limit of 0
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a folder", false, true, false, "it is a folder"},
+        {"a FIFO held open by a writer", true, false, false, "it is a named pipe"},
+        {"a file-size limit of 0, no file yet", false, false, true, "file too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder folder = glyphraid_folder();
+        const auto hs = folder.path() / ".HS";
+        int writer = -1;
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(hs.c_str(), 0666), 0);
+            writer = open(hs.c_str(), O_RDWR | O_NONBLOCK);
+            ASSERT_GE(writer, 0);
+        }
+        if (c.folder) std::filesystem::create_directory(hs);
+        auto ended = in_child(
+            [&] {
+                // Through a pipe: a file would not take the line under the file-size limit.
+                int line[2];
+                if (pipe(line) != 0 || dup2(line[1], STDERR_FILENO) < 0) return std::string();
+                close(line[1]);
+                auto result = play_and_end(folder, 50);
+                close(STDERR_FILENO);
+                std::string said(4096, '\0');
+                ssize_t n = read(line[0], said.data(), said.size());
+                said.resize(n > 0 ? static_cast<size_t>(n) : 0);
+                return std::string(result.ended && result.exit_code == 0 ? "ended|" : "failed|") +
+                       said;
+            },
+            [&] {
+                alarm(20);
+                struct rlimit none = {0, 0};
+                return !c.size_limit || setrlimit(RLIMIT_FSIZE, &none) == 0;
+            });
+        EXPECT_EQ(ended, std::string("ended|could not save .HS: ") + c.cause + "\n");
+        EXPECT_EQ(std::filesystem::is_fifo(hs), c.fifo);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_EQ(entry.path().filename().string().rfind(".HS.", 0), std::string::npos)
+                << "left behind: " << entry.path();
+        if (writer >= 0) close(writer);
+    }
 }
 
 // A player without special rights: the score stays beside the program when the folder or the

@@ -109,6 +109,10 @@ TEST(Ogg, RefusedForRateOrLengthSayingWhy) {
          "sample rate 384000 Hz is outside 4000 to 192000 Hz"},
         {"claims 100 M frames", ogg_bytes::with_length(pages, 100000000),
          "too long: over 64 M samples"},
+        {"a chain whose first sound differs in format",
+         good + encode_ogg(2, 16000, 4000, tone(300, 16000), 0.4f, 2),
+         "a chain of sounds in different formats: the first of 1 channel at 8000 Hz, sound 2 of "
+         "2 channels at 16000 Hz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -42,7 +42,7 @@ std::vector<int16_t> drain(kit::detail::SoundStream& stream, int channels,
 }
 
 // A long sound is streamed, a short one kept whole; at another rate than the device's, the first
-// burst of the conversion (seconds of sound) is made at load.
+// burst of the conversion (about a second of sound) is made at load.
 TEST(SoundStream, OnlyALongSoundIsStreamed) {
     kit::SoundRef music = loaded(kMusic), effect = loaded(kEffect);
     ASSERT_TRUE(music && effect);
@@ -54,8 +54,8 @@ TEST(SoundStream, OnlyALongSoundIsStreamed) {
     ASSERT_TRUE(music);
     EXPECT_TRUE(music->encoded);
     EXPECT_EQ(music->device.rate, 48000);
-    EXPECT_GT(music->device.frames(), 5u * 48000);
-    EXPECT_LT(music->device.frames(), 20u * 48000);
+    EXPECT_GT(music->device.frames(), 48000u / 2);
+    EXPECT_LT(music->device.frames(), 2u * 48000);
 }
 
 // Device formats: the music's own (no conversion), fewer channels (converted as it goes), other

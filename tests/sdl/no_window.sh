@@ -11,15 +11,17 @@ trap 'rm -rf "$out"' EXIT
 failed=0
 
 # name | environment | program | expected exit ("stops": non-zero, not a timeout) | text in stderr
+# [| the number of lines in stderr]
 cases=(
   "gridsiege, no display|-u DISPLAY -u WAYLAND_DISPLAY|$gridsiege|stops|no window could be opened"
   "glyphraid, no display|-u DISPLAY -u WAYLAND_DISPLAY|$glyphraid|stops|no window could be opened"
+  "no display nor XDG_RUNTIME_DIR: the kit's line alone|-u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR|$glyphraid|stops|no window could be opened|1"
   "x11 named, no display|-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11|$gridsiege|stops|no window could be opened"
   "dummy named: runs|-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy|$gridsiege|124|"
   "present paced without a window|-u DISPLAY -u WAYLAND_DISPLAY|$probe|0|presents without a window took"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name environment program expect text <<<"$entry"
+  IFS='|' read -r name environment program expect text lines <<<"$entry"
   limit=30
   [ "$expect" = 124 ] && limit=3
   # shellcheck disable=SC2086  # the environment list is split on purpose
@@ -31,6 +33,7 @@ for entry in "${cases[@]}"; do
     *) [ "$code" -eq "$expect" ] || ok=0 ;;
   esac
   if [ -n "$text" ] && ! grep -q -- "$text" "$out/stdout" "$out/stderr"; then ok=0; fi
+  if [ -n "$lines" ] && [ "$(wc -l <"$out/stderr")" -ne "$lines" ]; then ok=0; fi
   if [ "$ok" = 1 ]; then
     echo "ok   $name (exit $code)"
   else
