@@ -2,13 +2,13 @@
 // starts the next game and Back quits.
 #include "pad_map.h"
 
-#include "game_run.h"
+#include "gr_helpers.h"
 
 namespace {
 
 TEST(GlyphraidPadMap, EachButtonIsTheKeyItStandsFor) {
-    GameFolder folder;
-    GameRun game(folder);
+    GameFolder folder = glyphraid_folder();
+    Scenario game = title_run(folder);
     game.at(0, [] {
         expect_pad_map({{kit::PadButton::Left, kit::KEY_LEFT},
                         {kit::PadButton::Right, kit::KEY_RIGHT},
@@ -19,7 +19,7 @@ TEST(GlyphraidPadMap, EachButtonIsTheKeyItStandsFor) {
                         {kit::PadButton::Start, kit::KEY_ENTER},
                         {kit::PadButton::Back, kit::KEY_ESCAPE}});
     });
-    game.run(1, false);
+    game.run(1);
 }
 
 }  // namespace

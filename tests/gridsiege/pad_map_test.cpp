@@ -7,10 +7,10 @@
 namespace {
 
 TEST(GridsiegePadMap, EachButtonIsTheKeyItStandsFor) {
-    gs::Folder folder("pad-map");
+    GameFolder folder("pad-map");
     gs::fill_game_folder(folder);
     kit::headless::clear_script();
-    gs::play(folder.path(), 1, [](int frame) {
+    gs::play(folder, 1, [](int frame) {
         if (frame != 0) return;
         expect_pad_map({{kit::PadButton::Left, kit::KEY_LEFT},
                         {kit::PadButton::Right, kit::KEY_RIGHT},
