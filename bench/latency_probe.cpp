@@ -231,14 +231,14 @@ int changed(const Program& p, const Pixels& a, const Pixels& b, Rect r) {
 }
 
 // The gun's or the ship's columns: the widest run of columns with at least `dense` lit pixels in
-// rows y0..y1 of the strip, gaps of up to 12 pixels bridged. False when there is none.
-bool find_body(Program& p, const Pixels& px, int y0, int y1, int dense) {
+// rows y0..y1 of the strip, gaps of up to `gap` pixels bridged. False when none is 60 wide.
+bool find_body(Program& p, const Pixels& px, int y0, int y1, int dense, int gap) {
     int best_len = 0, run_start = -1, last_lit = -100;
     for (int x = 0; x < p.strip.w; ++x) {
         int lit = 0;
         for (int y = y0; y < y1; ++y) lit += brightest(px[size_t(y) * p.strip.w + x]) > 100;
         if (lit < dense) continue;
-        if (x - last_lit > 12) run_start = x;
+        if (x - last_lit > gap) run_start = x;
         last_lit = x;
         if (x - run_start + 1 > best_len) {
             best_len = x - run_start + 1;
@@ -246,7 +246,7 @@ bool find_body(Program& p, const Pixels& px, int y0, int y1, int dense) {
             p.x_max = x;
         }
     }
-    return best_len >= 40;
+    return best_len >= 60;
 }
 
 struct Press {
@@ -263,7 +263,7 @@ bool plan(Program& p, const Pixels& px, Press& press) {
             press.key = press.key == XK_Left ? XK_Right : XK_Left;
             return true;
         case Kind::Gridsiege: {
-            if (!find_body(p, px, 8, 36, 2)) return false;
+            if (!find_body(p, px, 8, 36, 1, 20)) return false;
             bool left = (p.x_min + p.x_max) / 2 > 320;
             press.key = left ? XK_Left : XK_Right;
             // The dust line is painted two columns behind the moving gun, on the tread's row.
@@ -272,7 +272,7 @@ bool plan(Program& p, const Pixels& px, Press& press) {
             return true;
         }
         case Kind::Glyphraid: {
-            if (!find_body(p, px, 20, 100, 8)) return false;
+            if (!find_body(p, px, 20, 100, 8, 12)) return false;
             bool left = (p.x_min + p.x_max) / 2 + p.strip.x > 504;
             press.key = left ? XK_Left : XK_Right;
             // The flame trails the ship by nine to twelve cells, one row below its centre.

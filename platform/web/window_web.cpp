@@ -1,6 +1,7 @@
 // The page's canvas as the kit's window, present() (the frame handed over at once, then a sleep to
-// the next slot of the 16, 17, 17 ms schedule), and the clock. The page (pages/kit-web.js) sizes the picture to fit (kitCanvas: the picture's size, and
-// the whole factor the canvas holds it enlarged by).
+// the next slot of the 16, 17, 17 ms schedule), and the clock. The page (pages/kit-web.js) sizes
+// the picture to fit (kitCanvas: the picture's size, and the whole factor the canvas holds it
+// enlarged by).
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
