@@ -325,6 +325,7 @@ void measure(Program& p, Press& press) {
     if (!quiet) {
         ++p.skipped;
         if (getenv("LATENCY_PROBE_DUMP")) dump(p, before, getenv("LATENCY_PROBE_DUMP"));
+        start_playing(p);  // no gun or ship to be seen: the game may have ended
         return;
     }
     // At a random point of the frame: the programs' frames keep their phase to the probe's turns.
