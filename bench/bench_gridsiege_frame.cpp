@@ -6,16 +6,10 @@
 #include <climits>
 #include <filesystem>
 
-#include "actors/gun.h"
-#include "actors/mon.h"
-#include "actors/ticle.h"
-#include "grid.h"
+#include "gridsiege_busy.h"
 #include "kit/draw.h"
 #include "kit/headless.h"
-#include "kit/random.h"
 #include "kit/window.h"
-#include "screens.h"
-#include "tables.h"
 
 namespace {
 
@@ -37,17 +31,6 @@ void fillgrid() {
             grida[c][r][1] = 0;
         }
     }
-}
-
-// The playing loop's frame with no keys down.
-void playframe() {
-    nextwave();
-    updtticles();
-    updtmons();
-    drawgun(0);
-    drawhud();
-    ambient();
-    drawgrid();
 }
 
 void open_game() {
