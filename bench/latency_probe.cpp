@@ -70,7 +70,28 @@ struct Program {
     std::vector<double> first, body;  // ms from the press
     int missed = 0, skipped = 0, misses_in_a_row = 0;
     int x_min = 0, x_max = 0;  // the gun's or ship's columns of pixels, in the strip
+    std::string log;           // the program's stderr
+    bool gone = false;         // its window went away: it ended
 };
+
+bool x_failed = false;  // an X request failed since the flag was cleared
+
+int note_x_error(Display*, XErrorEvent*) {
+    x_failed = true;
+    return 0;
+}
+
+// The end of a program's stderr, to say why it ended.
+void show_log_tail(const Program& p) {
+    std::FILE* f = std::fopen(p.log.c_str(), "rb");
+    if (!f) return;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    if (text.size() > 600) text.erase(0, text.size() - 600);
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "latency_probe: %s\n", why.c_str());
@@ -134,7 +155,8 @@ void start_program(Program& p, const std::string& data_home) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    p.log = data_home + "/" + p.name + ".log";
+    posix_spawn_file_actions_addopen(&files, 2, p.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     p.pid = spawn({p.path}, envp.data(), &files);
     posix_spawn_file_actions_destroy(&files);
 }
@@ -189,7 +211,9 @@ void open_strip(Program& p) {
 using Pixels = std::vector<uint32_t>;
 
 Pixels grab(Program& p) {
-    XShmGetImage(p.display, p.window, p.image, p.strip.x, p.strip.y, AllPlanes);
+    x_failed = false;
+    XShmGetImage(p.display, p.window, p.image, p.strip.x, p.strip.y, AllPlanes);  // waits
+    if (x_failed) p.gone = true;
     Pixels out(size_t(p.strip.w) * size_t(p.strip.h));
     for (int y = 0; y < p.strip.h; ++y)
         std::memcpy(&out[size_t(y) * p.strip.w], p.image->data + y * p.image->bytes_per_line,
@@ -308,7 +332,7 @@ void measure(Program& p, Press& press) {
     constexpr double STEP = 0.4, LIMIT = 200;
     Pixels before = grab(p);
     bool quiet = false;
-    for (int tries = 0; tries < 10 && !quiet; ++tries) {
+    for (int tries = 0; tries < 10 && !quiet && !p.gone; ++tries) {
         if (!plan(p, before, press)) {
             sleep_ms(100);
             before = grab(p);
@@ -322,6 +346,7 @@ void measure(Program& p, Press& press) {
             before = now;
         }
     }
+    if (p.gone) return;
     if (!quiet) {
         ++p.skipped;
         if (getenv("LATENCY_PROBE_DUMP")) dump(p, before, getenv("LATENCY_PROBE_DUMP"));
@@ -342,6 +367,7 @@ void measure(Program& p, Press& press) {
     }
     key(p, press.key, false);
     XSync(p.display, False);
+    if (p.gone) return;
     if (first < 0) {
         ++p.missed;
         if (++p.misses_in_a_row >= 2) start_playing(p);  // the game has ended: a new one
@@ -397,6 +423,7 @@ int main(int argc, char** argv) {
         fail("usage: latency_probe [-n PRESSES] NAME,KIND,PROGRAM ...");
     char data_home[] = "/tmp/latency_probe.XXXXXX";
     if (!mkdtemp(data_home)) fail("no folder for the programs' kept files");
+    XSetErrorHandler(note_x_error);
     for (Program& p : programs) {
         start_xvfb(p);
         start_program(p, data_home);
@@ -410,10 +437,16 @@ int main(int argc, char** argv) {
     for (int round = 0; round < presses; ++round) {
         for (size_t i = 0; i < programs.size(); ++i) {
             Program& p = programs[i];
+            if (p.gone) continue;
             kill(p.pid, SIGCONT);
             sleep_ms(450);  // the dust and flames of the last press fade
             measure(p, last[i]);
             kill(p.pid, SIGSTOP);
+            if (p.gone) {
+                std::fprintf(stderr, "\n%s ended after %zu presses; its stderr ends:\n",
+                             p.name.c_str(), p.first.size());
+                show_log_tail(p);
+            }
         }
         std::fprintf(stderr, "\rround %d of %d", round + 1, presses);
     }
