@@ -137,6 +137,8 @@ def measure(s, game, presses):
             time.sleep(0.1)
         if not key:
             skipped += 1
+            s.press("Enter", hold=0.3)  # no gun or ship to be seen: the game may have ended
+            time.sleep(1.5)
             continue
         time.sleep(random.uniform(0, FRAME_MS / 1000))
         s.key_down(key)
@@ -157,6 +159,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("site", nargs="?", default=os.path.join(ROOT, "build-web", "site"))
     p.add_argument("-n", type=int, default=60, metavar="PRESSES")
+    p.add_argument("--game", choices=("gridsiege", "glyphraid"), help="only this one")
     args = p.parse_args()
     why = browser_check.missing_requirements()
     if why:
@@ -166,7 +169,8 @@ def main():
     print("| game | presses | min ms (frames) | median | p95 | max |")
     print("|---|---|---|---|---|---|")
     with Session(args.site, width=1600, height=1100) as s:
-        results = {game: measure(s, game, args.n) for game in ("gridsiege", "glyphraid")}
+        games = [args.game] if args.game else ["gridsiege", "glyphraid"]
+        results = {game: measure(s, game, args.n) for game in games}
     for game, (times, missed, skipped) in results.items():
         if not times:
             print("| %s | 0 | | | | |" % game)
