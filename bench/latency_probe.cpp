@@ -11,7 +11,8 @@
 //   gridsiege  the first sign is the dust line beside the gun, the body is the gun itself
 //   glyphraid  the first sign is the ship's exhaust flame, the body is the ship itself
 // For each program, the time from the press to the first changed pixel of the first sign and of
-// the body: min, median, p95 and max, in ms and in frames of 1/60 s.
+// the body: min, median, p95 and max, in ms and in frames of 1/60 s. With LATENCY_PROBE_DUMP=PREFIX
+// a press that finds no still strip to start from writes the strip to PREFIX-NAME.ppm.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -70,6 +71,7 @@ struct Program {
     std::vector<double> first, body;  // ms from the press
     int missed = 0, skipped = 0, misses_in_a_row = 0;
     int x_min = 0, x_max = 0;  // the gun's or ship's columns of pixels, in the strip
+    std::string display_name;  // its X server's, ":N"
     std::string log;           // the program's stderr
     bool gone = false;         // its window went away: it ended
 };
@@ -133,7 +135,7 @@ void start_xvfb(Program& p) {
     if (!XTestQueryExtension(p.display, &event_base, &error_base, &major, &minor) ||
         !XShmQueryVersion(p.display, &major, &minor, &pixmaps))
         fail("Xvfb lacks XTEST or MIT-SHM");
-    setenv("LATENCY_PROBE_DISPLAY", name.c_str(), 1);
+    p.display_name = name;
 }
 
 void start_program(Program& p, const std::string& data_home) {
@@ -143,9 +145,9 @@ void start_program(Program& p, const std::string& data_home) {
         for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
                                  "SDL_AUDIODRIVER=", "SDL_DISKAUDIOFILE=", "XDG_DATA_HOME="})
             if (v.rfind(drop, 0) == 0) v.clear();
-        if (!v.empty() && v.rfind("LATENCY_PROBE_DISPLAY=", 0) != 0) env.push_back(v);
+        if (!v.empty()) env.push_back(v);
     }
-    env.push_back(std::string("DISPLAY=") + getenv("LATENCY_PROBE_DISPLAY"));
+    env.push_back("DISPLAY=" + p.display_name);
     env.push_back("SDL_AUDIODRIVER=disk");
     env.push_back("SDL_DISKAUDIOFILE=/dev/null");
     env.push_back("XDG_DATA_HOME=" + data_home);  // Glyphraid's best score stays out of the build
