@@ -42,7 +42,10 @@ run() {
   mkdir -p "$dir"
   start_xvfb "$dir" 1280x1024 || { echo "cadence: Xvfb started no display" >&2; exit 1; }
   pids=("$xvfb_pid")
-  PRESENT_TIMES_FILE=$dir/times LD_PRELOAD=$shim "$program" >/dev/null 2>&1 &
+  # The shim is no sanitizer's: an instrumented program is told not to mind it coming first.
+  PRESENT_TIMES_FILE=$dir/times LD_PRELOAD=$shim \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$program" \
+    >"$dir/log" 2>&1 &
   local pid=$!
   pids+=("$pid")
   if [ "$name" = glyphraid ]; then

@@ -467,6 +467,8 @@ int main(int argc, char** argv) {
         kill(p.pid, SIGTERM);
         waitpid(p.pid, nullptr, 0);
         XShmDetach(p.display, &p.shm);
+        p.image->data = nullptr;  // the shared segment's, let go below
+        XDestroyImage(p.image);
         XCloseDisplay(p.display);
         shmdt(p.shm.shmaddr);
         kill(p.xvfb, SIGTERM);
