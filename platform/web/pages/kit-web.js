@@ -106,8 +106,9 @@
   // early against the display's refresh is shown one refresh later instead of being replaced
   // unseen; a third replaces the oldest (counted as dropped). Refreshes with nothing new while
   // frames come are counted as repeats. What the queue adds to a key's way to the screen: the
-  // wait for the next animation frame (up to one refresh), and one refresh more only for a frame
-  // that came in the same refresh as the one before it, which would otherwise never be seen.
+  // wait for the next animation frame (up to one refresh), and one refresh more for a frame that
+  // came in the same refresh as the one before it (it would otherwise never be seen) and for the
+  // frames behind it, until a refresh passes with no new frame.
   const display = {waiting: [], spare: [], running: false};
 
   function paint() {
