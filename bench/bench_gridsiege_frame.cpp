@@ -7,16 +7,10 @@
 #include <climits>
 #include <filesystem>
 
-#include "actors/gun.h"
-#include "actors/mon.h"
-#include "actors/ticle.h"
-#include "grid.h"
+#include "gridsiege_busy.h"
 #include "kit/draw.h"
 #include "kit/headless.h"
-#include "kit/random.h"
 #include "kit/window.h"
-#include "screens.h"
-#include "tables.h"
 
 namespace {
 

@@ -5,17 +5,10 @@
 
 #include <filesystem>
 
-#include "actors/gun.h"
-#include "actors/mon.h"
-#include "actors/ticle.h"
-#include "grid.h"
+#include "gridsiege_busy.h"
 #include "kit/app.h"
 #include "kit/headless.h"
 #include "kit/keys.h"
-#include "kit/random.h"
-#include "kit/text.h"
-#include "screens.h"
-#include "tables.h"
 
 namespace fs = std::filesystem;
 namespace hl = kit::headless;
@@ -25,27 +18,6 @@ namespace {
 // The built program's folder holds the data files.
 std::string data_folder() {
     return (fs::path(BINARY_DIR) / "gridsiege").string();
-}
-
-// The wave line with the most monsters, the most aggressive of those on a tie.
-int fullestwave() {
-    int best = 1;
-    auto field = [](int n, int p) { return kit::to_int(kit::mid(waves[n], p, 3)); };
-    for (int n = 2; n < 100; ++n) {
-        if (field(n, 1) > field(best, 1) ||
-            (field(n, 1) == field(best, 1) && field(n, 28) > field(best, 28)))
-            best = n;
-    }
-    return best;
-}
-
-// 500 particles spread over the field, alive for good, each repainted every frame.
-void addparticles() {
-    for (int i = 0; i < 500; ++i) {
-        float x = static_cast<float>(kit::random_real(1, 61));
-        float y = static_cast<float>(kit::random_real(1, 36));
-        addticle(x, y, 0, 0, i % 2 ? "*" : ".", 10, 1.0f, 0.05f, 0, 0);
-    }
 }
 
 // Starts the real game and, in its first playing frame, replaces the field by the busy one;
@@ -59,13 +31,7 @@ void run(benchmark::State& state, bool withgrid) {
     hl::hold(0, kit::KEY_ENTER, 2);
     hl::on_present([&state, withgrid](int frame) {
         if (frame != 0) return;
-        ticles.clear();
-        mons.clear();
-        wave = fullestwave() - 1;
-        nextwave();
-        addparticles();
-        for (int i = 0; i < 200; ++i) updtmons();  // let them fire for a while
-        for (int i = 0; i < 60; ++i) updtticles();
+        busyfield();
         size_t shots = 0;
         for (auto _ : state) {
             if (withgrid) {

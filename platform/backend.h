@@ -36,9 +36,9 @@ namespace backend {
 std::string open_window(int width, int height, const std::string& title);  // "" or why it failed
 void set_window_title(const std::string& title);         // the caption follows set_app_title
 void set_window_icon(const uint32_t* pixels, int size);  // size x size, 0xAARRGGBB
-void present_frame(const uint32_t* pixels, int width, int height);  // shown in the next slot of
-                                                                    // 16, 17, 17 ms; then reads
-                                                                    // waiting events
+// Shows the frame at once, sleeps until the next slot of the 16, 17, 17 ms schedule, then reads
+// the waiting events, so that the next frame is drawn from input read just before it.
+void present_frame(const uint32_t* pixels, int width, int height);
 void read_events();      // hands waiting key, focus and close events to the kit (below)
 bool wait_for_events();  // sleeps until events may have come, reads them; false: none ever will
 

@@ -39,6 +39,14 @@ if(TARGET gridsiege AND TARGET glyphraid)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_icon.sh $<TARGET_FILE:gridsiege>
                    $<TARGET_FILE:glyphraid>)
   set_tests_properties(SdlBackend.WindowIcon PROPERTIES TIMEOUT 120)
+  # A present shows the frame, then sleeps, then reads the events.
+  add_library(present_order_shim SHARED ${PROJECT_SOURCE_DIR}/bench/present_times.c)
+  target_include_directories(present_order_shim PRIVATE ${SDL2_INCLUDE_DIRS})
+  target_link_libraries(present_order_shim PRIVATE ${CMAKE_DL_LIBS})
+  add_test(NAME SdlBackend.PresentOrder
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sdl/present_order.sh $<TARGET_FILE:gridsiege>
+                   $<TARGET_FILE:present_order_shim>)
+  set_tests_properties(SdlBackend.PresentOrder PROPERTIES TIMEOUT 300)
 endif()
 # The present path's probe, run again and again beside the sound device's thread.
 add_executable(probe_beside_sound sdl/probe_beside_sound.cpp)

@@ -1,5 +1,5 @@
-// The SDL window: events, the window keys (fullscreen and whole-number sizes), and present()
-// paced by the 16, 17, 17 ms schedule.
+// The SDL window: events, the window keys (fullscreen and whole-number sizes), and present(),
+// which shows the frame at once, then sleeps to the next slot of the 16, 17, 17 ms schedule.
 #include <SDL2/SDL.h>
 
 #include <bitset>
@@ -224,13 +224,16 @@ void set_window_icon(const uint32_t* pixels, int size) {
 }
 
 void present_frame(const uint32_t* pixels, int /*width*/, int /*height*/) {
-    // The frame goes up before the wait, so only showing it is left for the slot. Every present
-    // is paced, with or without a window, so a loop never spins.
-    if (window && pixels) detail::screen_upload(pixels);
+    // The finished frame is shown at once; the wait for the slot comes after it, and the events
+    // are read when it ends, so the next frame is drawn from input read just before it. Every
+    // present is paced, with or without a window, so a loop never spins.
+    if (window && pixels) {
+        detail::screen_upload(pixels);
+        detail::screen_show();
+    }
     last_frame = pixels;
     changed_since_present = false;
     detail::sleep_until_ns(pacer.next_slot(detail::monotonic_ns()));
-    if (window) detail::screen_show();
     drain_events();
     wait_while_minimised();
 }

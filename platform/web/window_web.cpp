@@ -1,6 +1,7 @@
-// The page's canvas as the kit's window, present() paced by the 16, 17, 17 ms schedule, and the
-// clock. The page (pages/kit-web.js) sizes the picture to fit (kitCanvas: the picture's size, and
-// the whole factor the canvas holds it enlarged by).
+// The page's canvas as the kit's window, present() (the frame handed over at once, then a sleep to
+// the next slot of the 16, 17, 17 ms schedule), and the clock. The page (pages/kit-web.js) sizes
+// the picture to fit (kitCanvas: the picture's size, and the whole factor the canvas holds it
+// enlarged by).
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -113,8 +114,11 @@ void set_window_title(const std::string& title) {
 void set_window_icon(const uint32_t* /*pixels*/, int /*size*/) {}  // the page has its own
 
 void present_frame(const uint32_t* pixels, int w, int h) {
-    // The page shows the frame at the display's next refresh, in a turn the wait gives it. Every
-    // present sleeps, even a late one, or the page would neither paint nor hand over its events.
+    // The frame goes to the page as soon as it is drawn; the page shows it at the display's next
+    // refresh, in a turn the wait gives it. The wait then runs to the slot, and the page's events
+    // reach the kit in its turns, so the next frame is drawn from the events that came up to just
+    // before it. Every present sleeps, even a late one, or the page would neither paint nor hand
+    // over its events.
     if (pixels && w == width && h == height) {
         convert_frame(pixels, size_t(w) * size_t(h));
         kit_web_show_frame(reinterpret_cast<const uint8_t*>(rgba.data()), w, h);

@@ -105,7 +105,10 @@
   // frame puts the oldest waiting one on the canvas. Two may wait, so a present that lands a little
   // early against the display's refresh is shown one refresh later instead of being replaced
   // unseen; a third replaces the oldest (counted as dropped). Refreshes with nothing new while
-  // frames come are counted as repeats.
+  // frames come are counted as repeats. What the queue adds to a key's way to the screen: the
+  // wait for the next animation frame (up to one refresh), and one refresh more for a frame that
+  // came in the same refresh as the one before it (it would otherwise never be seen) and for the
+  // frames behind it, until a refresh passes with no new frame.
   const display = {waiting: [], spare: [], running: false};
 
   function paint() {
