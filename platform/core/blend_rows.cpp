@@ -110,6 +110,8 @@ void blend_glyph(uint32_t* dst, int stride, const uint8_t* rows, int count, uint
 
 bool blend_glyph_with(GlyphKernel kernel, uint32_t* dst, int stride, const uint8_t* rows, int count,
                       uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    // A build without a kernel asked for (the page's WebAssembly) has none to run.
+    (void)dst, (void)stride, (void)rows, (void)count, (void)r, (void)g, (void)b, (void)a;
     switch (kernel) {
         case GlyphKernel::Sse2:
 #if defined(__SSE2__)
