@@ -9,12 +9,9 @@ set -u
 game=$(realpath "$1")
 shim=$(realpath "$2")
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-out=$(mktemp -d)
-pid=""
 # shellcheck source=tools/lib/xvfb.sh
 . "$repo/tools/lib/xvfb.sh"
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; rm -rf "$out"' EXIT
-start_xvfb "$out" 800x600 || { echo "FAIL Xvfb gave no display"; exit 1; }
+private_display 800x600
 failed=0
 
 # name | environment

@@ -7,9 +7,7 @@ set -u
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 program=$(realpath "$1")
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-out=$(mktemp -d)
 # shellcheck source=tools/lib/xvfb.sh
 . "$repo/tools/lib/xvfb.sh"
-trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$out"' EXIT
-start_xvfb "$out" 640x480 || { echo "FAIL Xvfb gave no display"; exit 1; }
+private_display 640x480
 SDL_AUDIODRIVER=dummy "$program"

@@ -7,12 +7,9 @@ set -u
 gridsiege=$(realpath "$1")
 glyphraid=$(realpath "$2")
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-out=$(mktemp -d)
-pid=""
 # shellcheck source=tools/lib/xvfb.sh
 . "$repo/tools/lib/xvfb.sh"
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; rm -rf "$out"' EXIT
-start_xvfb "$out" 1280x800 || { echo "FAIL Xvfb gave no display"; exit 1; }
+private_display 1280x800
 failed=0
 
 # game | x,y of the icon | 0xAARRGGBB, or blue / teal (that channel pair well above red) | what

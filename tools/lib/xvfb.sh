@@ -23,3 +23,13 @@ start_xvfb() {
   DISPLAY=":$(cat "$dir/display")"
   export DISPLAY
 }
+
+# private_display WxH: for a test script that shows windows: a scratch folder in $out, a private
+# X server (start_xvfb) and a trap that ends it, the program in $pid if one still runs, and
+# removes the folder when the script exits. Exits 1, saying so, when no display came.
+private_display() {
+  out=$(mktemp -d)
+  pid=""
+  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; rm -rf "$out"' EXIT
+  start_xvfb "$out" "$1" || { echo "FAIL Xvfb gave no display"; exit 1; }
+}
