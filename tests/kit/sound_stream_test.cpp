@@ -108,15 +108,16 @@ TEST(SoundStream, MixerPlaysItToTheLastFrame) {
     EXPECT_FALSE(mixer.playing(mixer.play(music)));
 }
 
-// A reader that gives frames of a ramp, then fails.
-class FailingReader : public kit::PcmReader {
+// A reader that gives frames of a stereo ramp at 44.1 kHz, as a decoder gives them, then ends
+// (or fails, when it is to).
+class RampReader : public kit::PcmReader {
   public:
-    explicit FailingReader(size_t frames) : left_(frames) {}
+    RampReader(size_t frames, bool fails) : left_(frames), fails_(fails) {}
     int rate() const override { return 44100; }
     int channels() const override { return 2; }
     int64_t stated_frames() const override { return -1; }
     long read(int16_t* out, size_t frames) override {
-        if (left_ == 0) return -1;
+        if (left_ == 0 && fails_) return -1;
         const size_t n = std::min(frames, left_);
         for (size_t i = 0; i < 2 * n; ++i) out[i] = int16_t(next_++);
         left_ -= n;
@@ -125,7 +126,8 @@ class FailingReader : public kit::PcmReader {
 
   private:
     size_t left_;
-    int next_ = 0;
+    bool fails_;
+    unsigned next_ = 0;
 };
 
 TEST(SoundStream, BadDataEndsTheSoundQuietlyWhereItIs) {
@@ -133,7 +135,7 @@ TEST(SoundStream, BadDataEndsTheSoundQuietlyWhereItIs) {
         SCOPED_TRACE(converting ? "converted to mono" : "as it is");
         const int channels = converting ? 1 : 2;
         kit::detail::SoundStream stream(
-            std::make_unique<FailingReader>(5000),
+            std::make_unique<RampReader>(5000, true),
             converting ? kit::backend::open_converter(44100, 2, 44100, 1) : nullptr, channels);
         std::vector<int16_t> got = drain(stream, channels, {4096});
         EXPECT_TRUE(stream.ended());
@@ -144,6 +146,41 @@ TEST(SoundStream, BadDataEndsTheSoundQuietlyWhereItIs) {
             // What the resampler held back at the failure is not heard.
             EXPECT_LE(got.size(), 5000u);
         }
+    }
+}
+
+// A streamed sound's buffer holds about what the mixer asks for next, however long the sound:
+// what was mixed goes before more is decoded.
+TEST(SoundStreamBuffer, HoldsAboutOneBlockAheadHoweverLongTheSound) {
+    const size_t frames = 3 * 60 * 44100;
+    const struct {
+        const char* name;
+        int rate, channels;
+    } formats[] = {{"as it is", 44100, 2},
+                   {"converted as it goes", 44100, 1},
+                   {"converted in bursts", 48000, 2}};
+    const size_t blocks[] = {556, 1, 7000, 512};
+    const size_t largest = *std::max_element(std::begin(blocks), std::end(blocks));
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        std::unique_ptr<kit::backend::Converter> converter;
+        if (f.rate != 44100 || f.channels != 2)
+            converter = kit::backend::open_converter(44100, 2, f.rate, f.channels);
+        kit::detail::SoundStream stream(std::make_unique<RampReader>(frames, false),
+                                        std::move(converter), f.channels);
+        size_t given = 0, most = 0;
+        for (size_t i = 0;; ++i) {
+            const size_t want = blocks[i % std::size(blocks)];
+            const size_t ready = stream.fill(want);
+            most = std::max(most, stream.held_frames());
+            stream.consume(ready);
+            given += ready;
+            if (ready < want) break;
+        }
+        EXPECT_GT(given, frames * size_t(f.rate) / 44100 - 44100) << "the sound was cut short";
+        // The block asked for and one decoded piece (4096 frames), with room for a resampler's
+        // rounding.
+        EXPECT_LE(most, largest + 4096 + 64);
     }
 }
 
