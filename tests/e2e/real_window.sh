@@ -115,6 +115,31 @@ held_elsewhere() {
   gun_at=$x0
 }
 still_gun() { note "moved $moved, fired $fired"; [ "$moved$fired" = 00 ]; }
+# away_3s: another window has the focus for 3 s; changed_away is how many pixels of the game's
+# window changed from half a second in to the end (the game is held: none), and the window is
+# given the focus back after. goes_on then says whether the picture moves on from there.
+away_3s() {
+  window || return 1
+  local other before
+  xmessage -geometry 200x60+1900+1400 elsewhere &
+  daemons+=($!)
+  poll 'other=$(xdotool search --onlyvisible --class xmessage | head -n 1); [ -n "$other" ]'
+  timeout 10 xdotool windowactivate --sync "$other" || return 1
+  sleep 0.5
+  look away-begin && before=$shot && sleep 2.5 && look away-end && away_shot=$shot || return 1
+  changed_away=$(compare -metric AE "$before" "$away_shot" null: 2>&1)
+  timeout 10 xdotool windowactivate --sync "$win"
+  kill "${daemons[-1]}"
+}
+goes_on() {
+  look || return 1
+  local moved
+  moved=$(compare -metric AE "$away_shot" "$shot" null: 2>&1)
+  note "while away $changed_away pixels changed, since then $moved"
+  [ "$changed_away" = 0 ] && [ "$moved" -gt 100 ]
+}
+# still_title: some time after a key, Glyphraid's title is still there.
+still_title() { sleep 1 && glyphraid_title; }
 gun_rolled() { gun && [ "$gun_x" -gt "$gun_at" ]; }
 gun_fires() { gun && [ "$shots" -ge 20 ]; }
 
@@ -178,8 +203,12 @@ cases=(
   "glyphraid: the window has the game's icon|-|has_icon"
   "glyphraid: F10 doubles the window while the title waits for a key|hold F10|shows 2016x1420 2 1008x710 40"
   "glyphraid: F10 back to 1x|hold F10|shows 1008x710 1 1008x710 40"
+  "glyphraid: Alt+Tab on the title is the desktop's: still the title|hold alt+Tab|still_title"
+  "glyphraid: Super on the title is the desktop's: still the title|hold super|still_title"
+  "glyphraid: PrtScn and the menu key too|hold Print && hold Menu|still_title"
   "glyphraid: Enter starts a game|hold Return|score_line"
   "glyphraid: Space fires|down space|bullets"
+  "glyphraid: another window has the focus for 3 s: nothing moves, and the game goes on after|away_3s|goes_on"
   "glyphraid: Escape ends with 0|hold Escape|exits 0"
   "glyphraid: .HS holds 4 bytes|-|highscore_file 4"
   "glyphraid started again|start glyphraid|size 1008x710 Glyphraid"
