@@ -138,8 +138,15 @@ goes_on() {
   note "while away $changed_away pixels changed, since then $moved"
   [ "$changed_away" = 0 ] && [ "$moved" -gt 100 ]
 }
-# still_title: some time after a key, Glyphraid's title is still there.
-still_title() { sleep 1 && glyphraid_title; }
+# still_title: a second after a key, the window shows exactly the title it showed at first
+# (title_shot): a game started would have redrawn it.
+still_title() {
+  sleep 1 && look || return 1
+  local changed
+  changed=$(compare -metric AE "$title_shot" "$shot" null: 2>&1)
+  note "$changed pixels changed since the title was drawn"
+  [ "$changed" = 0 ]
+}
 gun_rolled() { gun && [ "$gun_x" -gt "$gun_at" ]; }
 gun_fires() { gun && [ "$shots" -ge 20 ]; }
 
@@ -199,7 +206,7 @@ cases=(
   "gridsiege: ... and back to the window|wmctrl -i -r \"\$win\" -b remove,fullscreen|shows 640x512 1"
   "gridsiege: Esc on the title ends with 0|hold Escape|exits 0"
   "glyphraid: window exactly 1008x710 titled Glyphraid|start glyphraid|size 1008x710 Glyphraid"
-  "glyphraid: title screen drawn|-|glyphraid_title"
+  "glyphraid: title screen drawn|-|glyphraid_title && title_shot=\$shot"
   "glyphraid: the window has the game's icon|-|has_icon"
   "glyphraid: F10 doubles the window while the title waits for a key|hold F10|shows 2016x1420 2 1008x710 40"
   "glyphraid: F10 back to 1x|hold F10|shows 1008x710 1 1008x710 40"
