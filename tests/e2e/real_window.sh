@@ -115,31 +115,9 @@ held_elsewhere() {
   gun_at=$x0
 }
 still_gun() { note "moved $moved, fired $fired"; [ "$moved$fired" = 00 ]; }
-# away_3s: another window has the focus for 3 s; changed_away is how many pixels of the game's
-# window changed from half a second in to the end (the game is held: none), and the window is
-# given the focus back after. goes_on then says whether the picture moves on from there.
-away_3s() {
-  window || return 1
-  local other before
-  xmessage -geometry 200x60+1900+1400 elsewhere &
-  daemons+=($!)
-  poll 'other=$(xdotool search --onlyvisible --class xmessage | head -n 1); [ -n "$other" ]'
-  timeout 10 xdotool windowactivate --sync "$other" || return 1
-  sleep 0.5
-  look away-begin && before=$shot && sleep 2.5 && look away-end && away_shot=$shot || return 1
-  changed_away=$(compare -metric AE "$before" "$away_shot" null: 2>&1)
-  timeout 10 xdotool windowactivate --sync "$win"
-  kill "${daemons[-1]}"
-}
-goes_on() {
-  look || return 1
-  local moved
-  moved=$(compare -metric AE "$away_shot" "$shot" null: 2>&1)
-  note "while away $changed_away pixels changed, since then $moved"
-  [ "$changed_away" = 0 ] && [ "$moved" -gt 100 ]
-}
 # still_title: a second after a key, the window shows exactly the title it showed at first
-# (title_shot): a game started would have redrawn it.
+# (title_shot, kept by the title's case): a game started would have redrawn it.
+title_shot=""
 still_title() {
   sleep 1 && look || return 1
   local changed
