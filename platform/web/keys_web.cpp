@@ -159,13 +159,17 @@ EM_BOOL on_blur(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* /*use
     return EM_FALSE;
 }
 
+// Keys are cleared as the focus or the page comes back, not when the held game next looks, so a
+// key pressed in between counts.
 EM_BOOL on_focus(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* /*user*/) {
     away = false;
+    keys_focus_changed();
     return EM_FALSE;
 }
 
-EM_BOOL on_visibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event, void* /*user*/) {
-    if (event->hidden) keys_focus_changed();
+EM_BOOL on_visibility(int /*type*/, const EmscriptenVisibilityChangeEvent* /*event*/,
+                      void* /*user*/) {
+    keys_focus_changed();
     return EM_FALSE;
 }
 

@@ -67,14 +67,13 @@ bool page_away() {
 }
 
 // A hidden page (another tab, a minimised browser), or one whose window lost the focus, holds
-// the game here, inside present(): no frames, the sound paused. It goes on with the keys cleared
-// and a fresh frame schedule.
+// the game here, inside present(): no frames, the sound paused. It goes on with a fresh frame
+// schedule and the keys cleared (by the focus or visibility change that ends the wait).
 void wait_while_away() {
     if (!page_away()) return;
     detail::web_sound_pause(true);
     while (page_away() && !detail::end_requested()) detail::web_sleep(100);
     detail::web_sound_pause(false);
-    detail::keys_focus_changed();
     pacer.start(int64_t(detail::web_now() * 1000));
 }
 
