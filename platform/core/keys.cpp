@@ -63,8 +63,8 @@ bool stick_direction(bool was_down, double toward) {
     return was_down ? toward > kDeadZone : toward >= kStickPress;
 }
 
-// Alt never reaches the game: it is down while the kit keeps it, or while it stays ignored after
-// a focus change.
+// Alt itself never reaches the game: it is down while the kit keeps it, or while it is ignored
+// after the focus came back with it held.
 bool alt_down() {
     return kept[KEY_LALT] || kept[KEY_RALT] || stale[KEY_LALT] || stale[KEY_RALT];
 }
