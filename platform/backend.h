@@ -99,9 +99,11 @@ std::string kept_file_path(const std::string& name, const std::string& program);
 
 namespace detail {
 
-// F10, F11 and Alt+Enter belong to the window: key_event keeps them (and their release) from the
-// game and returns what they ask for; the backend carries that out.
-enum class WindowKey { None, Fullscreen, NextSize };
+// F10, F11, Alt+Enter and the kit's own keys (F6 Calm, F7 Quieter, F8 Louder, F9 Mute, F12
+// Screenshot) belong to the window: key_event keeps them (and their release) from the game and
+// returns what they ask for; the backend carries that out. The desktop's keys (Alt, Alt+Tab, the
+// Windows and menu keys, PrtScn, the media and volume keys) are kept too, and return None.
+enum class WindowKey { None, Fullscreen, NextSize, Calm, Quieter, Louder, Mute, Screenshot };
 // A press (auto-repeats filtered out before) or release of a virtual key 1..255.
 WindowKey key_event(int code, bool down);
 // Focus lost or regained: every state and count cleared; keys in down_now (still held as the

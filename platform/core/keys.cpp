@@ -15,7 +15,9 @@ using detail::WindowKey;
 
 std::array<bool, 256> held{};
 std::array<int, 256> hits{};
-// Keys the kit keeps for the window (F10, F11, Alt+Enter): swallowed from press to release.
+// Keys the kit keeps for the window (F10, F11, Alt+Enter, its own F-keys) and those the desktop
+// takes (Alt, Alt+Tab, the Windows and menu keys, PrtScn, media keys): swallowed from press to
+// release.
 std::bitset<256> kept;
 // Keys that were already down when the focus came back: ignored until they are released.
 std::bitset<256> stale;
@@ -61,10 +63,39 @@ bool stick_direction(bool was_down, double toward) {
     return was_down ? toward > kDeadZone : toward >= kStickPress;
 }
 
+// Alt itself never reaches the game: it is down while the kit keeps it, or while it is ignored
+// after the focus came back with it held.
+bool alt_down() {
+    return kept[KEY_LALT] || kept[KEY_RALT] || stale[KEY_LALT] || stale[KEY_RALT];
+}
+
+// Keys the desktop acts on, which a game must never see.
+bool desktop_key(int code) {
+    constexpr int kPrintScreen = 44, kLeftWindows = 91, kMenu = 93;
+    // Browser, volume, media and launch keys.
+    constexpr int kFirstMedia = 166, kLastMedia = 183;
+    if (code == KEY_LALT || code == KEY_RALT || code == kPrintScreen) return true;
+    if (code >= kLeftWindows && code <= kMenu) return true;
+    if (code >= kFirstMedia && code <= kLastMedia) return true;
+    return code == KEY_TAB && alt_down();
+}
+
+struct Command {
+    int code;
+    WindowKey key;
+};
+
+constexpr Command kCommands[] = {
+    {KEY_F1 + 5, WindowKey::Calm},        {KEY_F1 + 6, WindowKey::Quieter},
+    {KEY_F1 + 7, WindowKey::Louder},      {KEY_F1 + 8, WindowKey::Mute},
+    {KEY_F10, WindowKey::NextSize},       {KEY_F11, WindowKey::Fullscreen},
+    {KEY_F1 + 11, WindowKey::Screenshot},
+};
+
 WindowKey window_key(int code) {
-    if (code == KEY_F11) return WindowKey::Fullscreen;
-    if (code == KEY_ENTER && (held[KEY_LALT] || held[KEY_RALT])) return WindowKey::Fullscreen;
-    if (code == KEY_F10) return WindowKey::NextSize;
+    if (code == KEY_ENTER && alt_down()) return WindowKey::Fullscreen;
+    for (const Command& c : kCommands)
+        if (c.code == code) return c.key;
     return WindowKey::None;
 }
 
@@ -80,7 +111,7 @@ WindowKey key_event(int code, bool down) {
     }
     if (down && !held[code]) {
         WindowKey command = window_key(code);
-        if (command != WindowKey::None) {
+        if (command != WindowKey::None || desktop_key(code)) {
             kept[code] = true;
             return command;
         }

@@ -19,6 +19,7 @@ SDL_Window* window = nullptr;
 int width = 0, height = 0;
 int window_factor = 1;         // the window is this whole multiple of the frame when not fullscreen
 bool minimised = false;        // minimised or hidden by the window manager
+bool unfocused = false;        // the keyboard focus went to another window and is not back yet
 detail::Pacer pacer(1000000);  // in nanoseconds
 
 // The last frame shown, so a window that changes while the game waits for a key (no presents
@@ -86,9 +87,11 @@ void window_event(const SDL_WindowEvent& event) {
             detail::request_close();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            unfocused = true;
             detail::keys_focus_changed();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            unfocused = false;
             // Keys held through the change come as presses after this event (modifiers at once,
             // other keys with X's autorepeat) and must not count.
             detail::keys_focus_changed(keys_down_now());
@@ -130,7 +133,7 @@ void handle(const SDL_Event& event) {
                 case detail::WindowKey::NextSize:
                     next_window_size();
                     break;
-                case detail::WindowKey::None:
+                default:
                     break;
             }
             break;
@@ -154,13 +157,14 @@ void drain_events() {
     while (SDL_PollEvent(&event)) handle(event);
 }
 
-// A minimised game is held here, inside present(): no frames, the sound paused, events still
-// read so that a close or a kill ends the wait. It goes on as after a focus change (keys cleared)
-// with a fresh frame schedule, so the time it waited is not caught up.
-void wait_while_minimised() {
-    if (!minimised) return;
+// A minimised game, or one whose window lost the focus, is held here, inside present(): no
+// frames, the sound paused, events still read so that a close or a kill ends the wait. It goes
+// on as after a focus change (keys cleared) with a fresh frame schedule, so the time it waited is
+// not caught up. A window that never had the focus (no window manager gives it) is not held.
+void wait_while_away() {
+    if (!minimised && !unfocused) return;
     detail::pause_sound_device(true);
-    while (minimised && !detail::end_requested()) {
+    while ((minimised || unfocused) && !detail::end_requested()) {
         SDL_WaitEventTimeout(nullptr, 100);
         drain_events();
     }
@@ -199,7 +203,7 @@ std::string open_window(int w, int h, const std::string& title) {
     }
     SDL_ShowWindow(window);
     detail::gamepads_start();
-    minimised = false;
+    minimised = unfocused = false;
     width = w;
     height = h;
     window_factor = 1;
@@ -235,7 +239,7 @@ void present_frame(const uint32_t* pixels, int /*width*/, int /*height*/) {
     changed_since_present = false;
     detail::sleep_until_ns(pacer.next_slot(detail::monotonic_ns()));
     drain_events();
-    wait_while_minimised();
+    wait_while_away();
 }
 
 // Every key test reads events, so presses made while the game was busy count; but a frame tests

@@ -139,7 +139,10 @@ EM_JS(void, kit_web_listen_for_touch, (), {
 });
 // clang-format on
 
+bool away = false;  // see web_page_away
+
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* /*user*/) {
+    away = false;  // a key the page is told of means the page has the focus
     int key = web_virtual_key(event->code, event->key, event->keyCode, event->location);
     if (key <= 0 || key > 255) return EM_FALSE;
     bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
@@ -151,12 +154,22 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* /*user*/) {
 }
 
 EM_BOOL on_blur(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* /*user*/) {
+    away = true;
     keys_focus_changed();
     return EM_FALSE;
 }
 
-EM_BOOL on_visibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event, void* /*user*/) {
-    if (event->hidden) keys_focus_changed();
+// Keys are cleared as the focus or the page comes back, not when the held game next looks, so a
+// key pressed in between counts.
+EM_BOOL on_focus(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* /*user*/) {
+    away = false;
+    keys_focus_changed();
+    return EM_FALSE;
+}
+
+EM_BOOL on_visibility(int /*type*/, const EmscriptenVisibilityChangeEvent* /*event*/,
+                      void* /*user*/) {
+    keys_focus_changed();
     return EM_FALSE;
 }
 
@@ -164,10 +177,12 @@ EM_BOOL on_visibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event
 
 // A touch control's key, pressed or released: the same key event as the keyboard's.
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_touch_key(int key, int down) {
+    away = false;
     if (key > 0 && key < 256) key_event(key, down != 0);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_touch_lifted() {
+    away = false;
     web_sound_gesture();
 }
 
@@ -193,11 +208,16 @@ int web_virtual_key(const std::string& code, const std::string& key, unsigned lo
     return key_code < 256 ? int(key_code) : 0;
 }
 
+bool web_page_away() {
+    return away;
+}
+
 void web_listen_for_keys() {
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(window, nullptr, EM_TRUE, on_key);
     emscripten_set_keyup_callback(window, nullptr, EM_TRUE, on_key);
     emscripten_set_blur_callback(window, nullptr, EM_TRUE, on_blur);
+    emscripten_set_focus_callback(window, nullptr, EM_TRUE, on_focus);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, on_visibility);
     kit_web_listen_for_touch();
 }

@@ -17,6 +17,9 @@ void web_sleep(int ms);
 
 // Key and focus events (keys_web.cpp): listened to from the start of the program.
 void web_listen_for_keys();
+// The page's window lost the focus (a blur) and has not had it back (a focus, a key or a touch).
+// A page that never had the focus is not away.
+bool web_page_away();
 // A key's virtual-key number from a KeyboardEvent's code (its place on the keyboard), key (what
 // the layout prints on it) and keyCode; 0 for keys the kit does not know.
 int web_virtual_key(const std::string& code, const std::string& key, unsigned long key_code,

@@ -62,14 +62,18 @@ void convert_frame(const uint32_t* pixels, size_t count) {
     }
 }
 
-// A hidden page (another tab, a minimised browser) holds the game here, inside present(): no
-// frames, the sound paused. It goes on with the keys cleared and a fresh frame schedule.
-void wait_while_hidden() {
-    if (!kit_web_document_hidden()) return;
+bool page_away() {
+    return kit_web_document_hidden() || detail::web_page_away();
+}
+
+// A hidden page (another tab, a minimised browser), or one whose window lost the focus, holds
+// the game here, inside present(): no frames, the sound paused. It goes on with a fresh frame
+// schedule and the keys cleared (by the focus or visibility change that ends the wait).
+void wait_while_away() {
+    if (!page_away()) return;
     detail::web_sound_pause(true);
-    while (kit_web_document_hidden() && !detail::end_requested()) detail::web_sleep(100);
+    while (page_away() && !detail::end_requested()) detail::web_sleep(100);
     detail::web_sound_pause(false);
-    detail::keys_focus_changed();
     pacer.start(int64_t(detail::web_now() * 1000));
 }
 
@@ -127,7 +131,7 @@ void present_frame(const uint32_t* pixels, int w, int h) {
     int64_t wake = pacer.next_slot(now);
     detail::web_sleep(int((wake - now) / 1000));
     detail::web_poll_gamepads();
-    wait_while_hidden();
+    wait_while_away();
 }
 
 // Events are handed to the kit as they come, in the browser's turns, which every wait gives.

@@ -115,6 +115,16 @@ held_elsewhere() {
   gun_at=$x0
 }
 still_gun() { note "moved $moved, fired $fired"; [ "$moved$fired" = 00 ]; }
+# still_title: a second after a key, the window shows exactly the title it showed at first
+# (title_shot, kept by the title's case): a game started would have redrawn it.
+title_shot=""
+still_title() {
+  sleep 1 && look || return 1
+  local changed
+  changed=$(compare -metric AE "$title_shot" "$shot" null: 2>&1)
+  note "$changed pixels changed since the title was drawn"
+  [ "$changed" = 0 ]
+}
 gun_rolled() { gun && [ "$gun_x" -gt "$gun_at" ]; }
 gun_fires() { gun && [ "$shots" -ge 20 ]; }
 
@@ -174,12 +184,16 @@ cases=(
   "gridsiege: ... and back to the window|wmctrl -i -r \"\$win\" -b remove,fullscreen|shows 640x512 1"
   "gridsiege: Esc on the title ends with 0|hold Escape|exits 0"
   "glyphraid: window exactly 1008x710 titled Glyphraid|start glyphraid|size 1008x710 Glyphraid"
-  "glyphraid: title screen drawn|-|glyphraid_title"
+  "glyphraid: title screen drawn|-|glyphraid_title && title_shot=\$shot"
   "glyphraid: the window has the game's icon|-|has_icon"
   "glyphraid: F10 doubles the window while the title waits for a key|hold F10|shows 2016x1420 2 1008x710 40"
   "glyphraid: F10 back to 1x|hold F10|shows 1008x710 1 1008x710 40"
+  "glyphraid: Alt+Tab on the title is the desktop's: still the title|hold alt+Tab|still_title"
+  "glyphraid: Super on the title is the desktop's: still the title|hold super|still_title"
+  "glyphraid: PrtScn and the menu key too|hold Print && hold Menu|still_title"
   "glyphraid: Enter starts a game|hold Return|score_line"
   "glyphraid: Space fires|down space|bullets"
+  "glyphraid: another window has the focus for 3 s: nothing moves, and the game goes on after|away_3s|goes_on"
   "glyphraid: Escape ends with 0|hold Escape|exits 0"
   "glyphraid: .HS holds 4 bytes|-|highscore_file 4"
   "glyphraid started again|start glyphraid|size 1008x710 Glyphraid"

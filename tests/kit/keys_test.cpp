@@ -74,9 +74,10 @@ TEST_F(Keys, LowestHitIsTakenFirst) {
     EXPECT_EQ(detail::take_lowest_hit(), 0);
 }
 
-// F10, F11 and Alt+Enter belong to the window: from press to release, no key test, hit count or
-// wait-for-key of the game sees them.
-TEST_F(Keys, WindowKeysNeverReachTheGame) {
+// The window's keys (F10, F11, Alt+Enter, the kit's F-keys) and the desktop's (Alt, Alt+Tab, the
+// Windows and menu keys, PrtScn, media and volume keys): from press to release, no key test, hit
+// count or wait-for-key of the game sees them.
+TEST_F(Keys, WindowAndDesktopKeysNeverReachTheGame) {
     using detail::WindowKey;
     struct Case {
         const char* name;
@@ -88,27 +89,72 @@ TEST_F(Keys, WindowKeysNeverReachTheGame) {
         {"F10", 0, KEY_F10, WindowKey::NextSize},
         {"left Alt+Enter", KEY_LALT, KEY_ENTER, WindowKey::Fullscreen},
         {"right Alt+Enter", KEY_RALT, KEY_ENTER, WindowKey::Fullscreen},
+        {"F6", 0, KEY_F1 + 5, WindowKey::Calm},
+        {"F7", 0, KEY_F1 + 6, WindowKey::Quieter},
+        {"F8", 0, KEY_F1 + 7, WindowKey::Louder},
+        {"F9", 0, KEY_F1 + 8, WindowKey::Mute},
+        {"F12", 0, KEY_F1 + 11, WindowKey::Screenshot},
+        {"left Alt", 0, KEY_LALT, WindowKey::None},
+        {"right Alt", 0, KEY_RALT, WindowKey::None},
+        {"left Alt+Tab", KEY_LALT, KEY_TAB, WindowKey::None},
+        {"right Alt+Tab", KEY_RALT, KEY_TAB, WindowKey::None},
+        {"left Windows", 0, 91, WindowKey::None},
+        {"right Windows", 0, 92, WindowKey::None},
+        {"menu", 0, 93, WindowKey::None},
+        {"PrtScn", 0, 44, WindowKey::None},
+        {"browser back", 0, 166, WindowKey::None},
+        {"mute", 0, 173, WindowKey::None},
+        {"volume down", 0, 174, WindowKey::None},
+        {"volume up", 0, 175, WindowKey::None},
+        {"play/pause", 0, 179, WindowKey::None},
+        {"launch app 2", 0, 183, WindowKey::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         detail::reset_keys();
-        if (c.alt) detail::key_event(c.alt, true);
+        if (c.alt) {
+            EXPECT_EQ(detail::key_event(c.alt, true), WindowKey::None);
+        }
         EXPECT_EQ(detail::key_event(c.key, true), c.command);
         EXPECT_EQ(detail::key_event(c.key, true),
-                  WindowKey::None);  // reported twice: no second toggle
-        if (c.alt)
-            detail::key_event(c.alt, false);  // Alt let go first: Enter is still the window's
+                  WindowKey::None);                  // reported twice: no second toggle
+        if (c.alt) detail::key_event(c.alt, false);  // Alt let go first: the key is still kept
         EXPECT_FALSE(key_down(c.key));
         EXPECT_EQ(detail::key_event(c.key, false), WindowKey::None);
         EXPECT_EQ(key_hit(c.key), 0);
         if (c.alt) {
-            EXPECT_EQ(key_hit(c.alt), 1);  // Alt itself is an ordinary key
+            EXPECT_FALSE(key_down(c.alt));
+            EXPECT_EQ(key_hit(c.alt), 0);
         }
         EXPECT_EQ(detail::take_lowest_hit(), 0);
         // The next plain press is the game's again.
         EXPECT_EQ(detail::key_event(KEY_ENTER, true), WindowKey::None);
         EXPECT_EQ(key_hit(KEY_ENTER), 1);
     }
+}
+
+// Every key a game reads, and the keys next to the kept ones, stay the game's; Tab is kept only
+// while Alt is down.
+TEST_F(Keys, TheGamesKeysStayTheirs) {
+    const int keys[] = {KEY_ENTER,    KEY_ESCAPE,   KEY_SPACE, KEY_LEFT, KEY_UP,
+                        KEY_RIGHT,    KEY_DOWN,     KEY_P,     KEY_W,    KEY_LSHIFT,
+                        KEY_LCONTROL, KEY_RCONTROL, KEY_TAB,   KEY_F1,   KEY_F1 + 4,
+                        KEY_F1 + 12,  KEY_INSERT,   95,        184,      KEY_RSHIFT};
+    for (int key : keys) {
+        SCOPED_TRACE(key);
+        detail::reset_keys();
+        EXPECT_EQ(detail::key_event(key, true), detail::WindowKey::None);
+        EXPECT_TRUE(key_down(key));
+        EXPECT_EQ(detail::take_lowest_hit(), key);
+    }
+    // Alt held through a focus return still makes Tab and Enter the desktop's and the window's.
+    detail::reset_keys();
+    std::bitset<256> down;
+    down[KEY_LALT] = true;
+    detail::keys_focus_changed(down);
+    EXPECT_EQ(detail::key_event(KEY_TAB, true), detail::WindowKey::None);
+    EXPECT_EQ(detail::key_event(KEY_ENTER, true), detail::WindowKey::Fullscreen);
+    EXPECT_EQ(detail::take_lowest_hit(), 0);
 }
 
 // A key held while the window regains the focus is reported again as a press by the window
@@ -230,6 +276,12 @@ TEST(KeyMap, SdlKeysGiveWindowsVirtualKeys) {
         {SDLK_KP_5, SDL_SCANCODE_KP_5, 101},
         {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KEY_BACKSPACE},
         {SDLK_COMMA, SDL_SCANCODE_COMMA, 188},
+        {SDLK_LGUI, SDL_SCANCODE_LGUI, 91},
+        {SDLK_RGUI, SDL_SCANCODE_RGUI, 92},
+        {SDLK_APPLICATION, SDL_SCANCODE_APPLICATION, 93},
+        {SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, 44},
+        {SDLK_VOLUMEUP, SDL_SCANCODE_VOLUMEUP, 175},
+        {SDLK_AUDIOPLAY, SDL_SCANCODE_AUDIOPLAY, 179},
         {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0},
     };
     for (const Case& c : cases)

@@ -123,15 +123,16 @@ TEST_F(SdlEvents, CloseRequestsEndTheProgramThroughItsNormalEnd) {
     }
 }
 
-// Minimised, or hidden by the window manager, the game is held inside present() with its sound
-// paused; it comes back with the keys cleared and a fresh frame schedule.
-TEST_F(SdlEvents, AMinimisedOrHiddenGameWaitsInsidePresent) {
+// Minimised, hidden by the window manager or without the focus, the game is held inside present()
+// with its sound paused; it comes back with the keys cleared and a fresh frame schedule.
+TEST_F(SdlEvents, AMinimisedHiddenOrUnfocusedGameWaitsInsidePresent) {
     const struct {
         const char* what;
         Uint8 away, back;
     } cases[] = {
         {"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
         {"hidden", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+        {"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,7 +9,8 @@ canvas, starts a game with the keys its title names, and checks what the keys sh
   Gridsiege  held Enter starts; the gun rolls while Right is held and stops when the page loses
              the focus with Right still down; Ctrl fires a shot that climbs above the gun; a
              game controller (a stub of the Gamepad API) rolls the gun with its D-pad and stick
-             and fires with A; while the page is hidden no frame is made and the sound waits.
+             and fires with A; while the page is hidden, or its window has lost the focus, no
+             frame is made and the sound waits.
   Glyphraid  Enter starts; held Space fires volleys of red bullets; Escape ends the program,
              which saves the best score (4 bytes, little-endian) where a reload finds it; with a
              sound file missing, the kit's message is shown on the page.
@@ -227,17 +228,20 @@ def gridsiege_pad_and_hidden_page(s):
     check(seen > before, "gridsiege: the pad's A fired no shot (%d shot pixels, %d before)"
           % (seen, before))
 
-    hide_page(s, True)
-    time.sleep(0.3)
-    f0 = frames(s)
-    time.sleep(1)
-    f1 = frames(s)
-    state = s.evaluate("Module.kitAudio && Module.kitAudio.context.state")
-    hide_page(s, False)
-    check(f1 == f0 and state == "suspended", "gridsiege: hidden for 1 s the page made %d frames "
-          "and its sound is %s" % (f1 - f0, state))
-    time.sleep(0.5)
-    check(frames(s) > f1 + 10, "gridsiege: no frames after the page came back")
+    # Hidden, or with the focus in another window, the game waits: no frames, no sound.
+    for what, away, back in (("hidden", lambda: hide_page(s, True), lambda: hide_page(s, False)),
+                             ("without the focus", s.blur_page, s.focus_page)):
+        away()
+        time.sleep(0.3)
+        f0 = frames(s)
+        time.sleep(1)
+        f1 = frames(s)
+        state = s.evaluate("Module.kitAudio && Module.kitAudio.context.state")
+        back()
+        check(f1 == f0 and state == "suspended", "gridsiege: %s for 1 s the page made %d frames "
+              "and its sound is %s" % (what, f1 - f0, state))
+        time.sleep(0.5)
+        check(frames(s) > f1 + 10, "gridsiege: no frames after the page came back (%s)" % what)
     check(s.evaluate("Module.kitAudio.context.state") == "running",
           "gridsiege: the sound did not come back with the page")
 

@@ -183,6 +183,7 @@ cases=(
   "glyphraid: drawing area 1008x710|start glyphraid \"\$portable/Glyphraid/glyphraid.exe\"|size 1008x710"
   "glyphraid: title frame|-|glyphraid_screen title"
   "glyphraid: Enter starts a game|hold Return|glyphraid_screen playing"
+  "glyphraid: another window has the focus for 3 s: nothing moves, and the game goes on after|away_3s|goes_on"
   "glyphraid: Escape ends it with 0|hold Escape|exits 0"
   "glyphraid portable: .HS beside the program|-|score_in \"\$portable/Glyphraid/.HS\""
   "glyphraid installer /S: for everyone, into Program Files|timeout $limit wine \"$build/installers/glyphraid-setup-$version.exe\" /S|installed Glyphraid \"\$programs/Glyphraid\" HKLM"

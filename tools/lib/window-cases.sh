@@ -92,6 +92,31 @@ focus() { window && timeout 10 xdotool windowactivate --sync "$win"; }
 hold() { focus && xdotool keydown "$1" sleep 0.3 keyup "$1"; }
 down() { focus && xdotool keydown "$1" && held=$1; } # released when the case is checked
 
+# away_3s: another window (in the desktop's top left corner, clear of the game's) has the focus
+# for 3 s; changed_away is how many pixels of the game's window changed from half a second in to
+# the end (a game held meanwhile: none), and the game's window has the focus back after. goes_on
+# then says whether the picture moves on from there.
+away_3s() {
+  window || return 1
+  local other before
+  xmessage -geometry 200x60+0+0 elsewhere &
+  daemons+=($!)
+  poll 'other=$(xdotool search --onlyvisible --class xmessage | head -n 1); [ -n "$other" ]'
+  timeout 10 xdotool windowactivate --sync "$other" || return 1
+  sleep 0.5
+  look "$case_nr-away-begin" && before=$shot && sleep 2.5 && look "$case_nr-away-end" &&
+    away_shot=$shot || return 1
+  changed_away=$(compare -metric AE "$before" "$away_shot" null: 2>&1)
+  timeout 10 xdotool windowactivate --sync "$win"
+  kill "${daemons[-1]}"
+}
+goes_on() {
+  look || return 1
+  local moved
+  moved=$(compare -metric AE "$away_shot" "$shot" null: 2>&1)
+  note "while away $changed_away pixels changed, since then $moved"
+  [ "$changed_away" = 0 ] && [ "$moved" -gt 100 ]
+}
 # size WxH [TITLE]: the window's drawing area, and its caption.
 size() {
   window || return 1
