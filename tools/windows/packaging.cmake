@@ -4,7 +4,9 @@
 #   - LICENSE.txt beside each .exe: the games' notice and the built-in font's licence;
 #   - the `installers` target (tools/windows/make-installers.sh) makes, in BUILD/installers/,
 #     GAME-setup-VERSION.exe (NSIS, tools/windows/installer.nsi) and GAME-VERSION-portable.zip
-#     for each game, both from one staged folder: the stripped .exe, its data and the licence.
+#     for each game, both from one staged folder: the stripped .exe, its data and the licence;
+#     with a certificate in KIT_SIGN_CERT the program, the installer and the uninstaller it
+#     writes are signed (tools/windows/sign.sh).
 include_guard(GLOBAL)
 include(${CMAKE_SOURCE_DIR}/packaging/version.cmake)
 include(${CMAKE_SOURCE_DIR}/tools/icons/icons.cmake)
@@ -113,15 +115,17 @@ function(windows_game game title)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/${game}/data ${stage}
     COMMAND ${CMAKE_STRIP} -o ${stage}/${game}.exe $<TARGET_FILE:${game}>
+    COMMAND ${WINDOWS_DIR}/sign.sh ${stage}/${game}.exe
     COMMAND ${CMAKE_COMMAND} -E copy ${WINDOWS_OUT}/LICENSE.txt ${stage}/LICENSE.txt
     COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 -DGAME=${game} -DTITLE=${title}
             -DVERSION=${TEXTGAMES_VERSION} -DVERSION4=${GAME_VERSION_DOTS}
             -DYEAR=${TEXTGAMES_YEAR} -DSTAGE=${stage} -DICON=${GAME_ICO} -DOUTFILE=${setup}
-            -DUNINSTALL_LIST=${WINDOWS_OUT}/${game}-uninstall.nsh
+            -DUNINSTALL_LIST=${WINDOWS_OUT}/${game}-uninstall.nsh -DSIGN=${WINDOWS_DIR}/sign.sh
             ${WINDOWS_DIR}/installer.nsi
     COMMAND ${CMAKE_COMMAND} -E chdir ${WINDOWS_INSTALLERS}/stage
             ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${title}
     DEPENDS ${game} ${data} ${GAME_ICO} ${WINDOWS_OUT}/LICENSE.txt ${WINDOWS_DIR}/installer.nsi
+            ${WINDOWS_DIR}/sign.sh
             ${WINDOWS_OUT}/${game}-uninstall.nsh
     COMMENT "Making the ${game} installer and portable zip" VERBATIM)
   add_custom_target(${game}_installers DEPENDS ${setup} ${zip})
