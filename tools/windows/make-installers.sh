@@ -11,8 +11,20 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 dir="${1:-$here/../../build-windows}"
 
 "$here/build-windows.sh" "$dir"
-[ -n "${KIT_SIGN_CERT:-}" ] || echo "unsigned: no certificate in KIT_SIGN_CERT (docs/windows.md)"
+# Signed or not, and with which certificate, is no file the build knows of: a change remakes the
+# installers and zips.
+signing=unsigned
+if [ -n "${KIT_SIGN_CERT:-}" ]; then
+  signing="$(sha256sum <"$KIT_SIGN_CERT")"
+else
+  echo "unsigned: no certificate in KIT_SIGN_CERT (docs/windows.md)"
+fi
+mkdir -p "$dir/installers"
+if [ "$(cat "$dir/installers/.signing" 2>/dev/null)" != "$signing" ]; then
+  rm -f "$dir"/installers/*-setup-*.exe "$dir"/installers/*-portable.zip
+fi
 cmake --build "$dir" --target installers -j "${JOBS:-$(nproc)}"
+echo "$signing" >"$dir/installers/.signing"
 for file in "$dir"/installers/*-setup-*.exe "$dir"/installers/*-portable.zip; do
   printf '%8d KiB  %s\n' "$(($(stat -c %s "$file") / 1024))" "$(realpath "$file")"
 done
