@@ -13,13 +13,14 @@ fail() {
   exit 1
 }
 
+# shellcheck disable=SC2016 # a dollar sign the shell must not expand, on purpose
 password='a pass $word; "quoted"'
 openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 1 \
   -subj "/CN=Throwaway Test Signer" 2>/dev/null
 openssl pkcs12 -export -inkey key.pem -in cert.pem -out cert.pfx -passout fd:3 3<<<"$password"
 
 cp "$program" game.exe
-KIT_SIGN_CERT= "$sign" game.exe >said 2>&1 || fail "signing without a certificate failed: $(cat said)"
+KIT_SIGN_CERT='' "$sign" game.exe >said 2>&1 || fail "signing without a certificate failed: $(cat said)"
 cmp -s "$program" game.exe || fail "without a certificate the program was changed"
 
 KIT_SIGN_CERT=cert.pfx KIT_SIGN_PASSWORD="$password" "$sign" game.exe >said 2>&1 ||
