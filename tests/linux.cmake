@@ -87,3 +87,7 @@ if(TARGET gridsiege AND TARGET glyphraid)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/kit/boundaries/executables.sh
                    $<TARGET_FILE:gridsiege> $<TARGET_FILE:glyphraid>)
 endif()
+
+# The third-party notices and their check of the linked libraries, from made-up linker maps.
+add_test(NAME Licences.EveryLinkedLibraryHasANotice
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/licences/notices_check.sh)

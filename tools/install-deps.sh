@@ -12,7 +12,7 @@ all=("${play[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xa
   openbox imagemagick x11-utils wmctrl libxtst-dev libxext-dev)
 web=(emscripten nodejs chromium firefox-esr python3 python3-websocket dpkg-dev)
 packaging=(dpkg-dev lintian appstream desktop-file-utils file ninja-build)
-windows=(mingw-w64 libz-mingw-w64-dev wine wine64 nsis dpkg-dev cmake ninja-build)
+windows=(mingw-w64 libz-mingw-w64-dev wine wine64 nsis osslsigncode dpkg-dev cmake ninja-build)
 options=()
 case "${1:-all}" in
   play) packages=("${play[@]}") ;;

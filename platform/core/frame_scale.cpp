@@ -21,6 +21,10 @@ FrameRect centred_frame(int frame_w, int frame_h, int area_w, int area_h) {
     return r;
 }
 
+int opening_factor(int frame_w, int frame_h, int scale_percent, int room_w, int room_h) {
+    return std::max(1, std::min(scale_percent / 100, fit_factor(frame_w, frame_h, room_w, room_h)));
+}
+
 int next_window_factor(int current, int frame_w, int frame_h, int room_w, int room_h) {
     int most = fit_factor(frame_w, frame_h, room_w, room_h);
     return current >= most || current < 1 ? 1 : current + 1;

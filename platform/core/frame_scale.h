@@ -20,6 +20,11 @@ int fit_factor(int frame_w, int frame_h, int area_w, int area_h);
 // Where the frame lands in the area at fit_factor, centred.
 FrameRect centred_frame(int frame_w, int frame_h, int area_w, int area_h);
 
+// The factor a window opens at on a display scaled by scale_percent (100 = 96 DPI, 200 = 192):
+// the largest whole factor not above the display's scale whose window fits into room_w x room_h,
+// at least 1. A display at 150 % gets 1, at 250 % 2: only whole factors keep the picture sharp.
+int opening_factor(int frame_w, int frame_h, int scale_percent, int room_w, int room_h);
+
 // The window size step after `current`: 1, 2, 3 ... up to the largest factor whose window fits
 // into room_w x room_h, then back to 1.
 int next_window_factor(int current, int frame_w, int frame_h, int room_w, int room_h);

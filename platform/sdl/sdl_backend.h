@@ -25,6 +25,12 @@ bool start_video();
 // Starts SDL's video subsystem with the driver hinted; on Linux without the locale's compose table
 // (video_start_x11.cpp), elsewhere as SDL does (video_start_windows.cpp).
 bool init_video_subsystem();
+// The scale the player set for a display, in percent (100 when unscaled or unknown): Windows'
+// monitor DPI over 96 (display_scale_windows.cpp); always 100 on X (display_scale_x11.cpp).
+int display_scale_percent(int display);
+// Gives the window the program's own icon where the system has one (window_icon_windows.cpp:
+// the icon resource); false, and the kit's picture is used, where not (window_icon_x11.cpp).
+bool own_window_icon(SDL_Window* window);
 // Once video runs on X (display_lost_x11.cpp): a lost connection ends the program through the
 // kit's end, which then leaves SDL_Quit out, as it would speak to the dead connection; the
 // game's window destroyed by another client ends it as the close box does, also without

@@ -18,6 +18,7 @@ namespace {
 SDL_Window* window = nullptr;
 int width = 0, height = 0;
 int window_factor = 1;         // the window is this whole multiple of the frame when not fullscreen
+int window_scale = 100;        // the scale of the display the window is on, in percent
 bool minimised = false;        // minimised or hidden by the window manager
 bool unfocused = false;        // the keyboard focus went to another window and is not back yet
 detail::Pacer pacer(1000000);  // in nanoseconds
@@ -48,22 +49,60 @@ void toggle_fullscreen() {
     window_changed();
 }
 
+// The room for the window's picture on a display: its work area without the window's borders.
+bool display_room(int display, SDL_Rect* room) {
+    if (SDL_GetDisplayUsableBounds(display, room) != 0) return false;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+        room->w -= left + right;
+        room->h -= top + bottom;
+    }
+    return true;
+}
+
+int window_display() {
+    int display = SDL_GetWindowDisplayIndex(window);
+    return display < 0 ? 0 : display;
+}
+
+void size_window(int factor, int display) {
+    window_factor = factor;
+    SDL_SetWindowSize(window, width * factor, height * factor);
+    int at = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    SDL_SetWindowPosition(window, at, at);
+}
+
+// The size a window opens at on its display: the frame times the display's scale, rounded down
+// to a whole factor that fits (twice the frame at 200 %).
+void size_for_display() {
+    const int display = window_display();
+    window_scale = detail::display_scale_percent(display);
+    int factor = 1;
+    // Below 200 % the frame's own size is the answer, and the work area is not asked.
+    SDL_Rect room{0, 0, width, height};
+    if (window_scale >= 200 && display_room(display, &room))
+        factor = detail::opening_factor(width, height, window_scale, room.w, room.h);
+    if (factor != window_factor) size_window(factor, display);
+}
+
 // F10: the next whole multiple of the frame that fits on the window's display, back to 1.
 void next_window_size() {
     if (!window) return;
     if (fullscreen()) SDL_SetWindowFullscreen(window, 0);
-    int display = SDL_GetWindowDisplayIndex(window);
+    const int display = window_display();
     SDL_Rect room{0, 0, width, height};
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &room) != 0) return;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
-        room.w -= left + right;
-        room.h -= top + bottom;
-    }
-    window_factor = detail::next_window_factor(window_factor, width, height, room.w, room.h);
-    SDL_SetWindowSize(window, width * window_factor, height * window_factor);
-    int at = SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display);
-    SDL_SetWindowPosition(window, at, at);
+    if (!display_room(display, &room)) return;
+    size_window(detail::next_window_factor(window_factor, width, height, room.w, room.h), display);
+    window_changed();
+}
+
+// Moved onto a display of another scale: the window takes that display's opening size, so the
+// picture stays a whole multiple of the frame and about as large to the eye. Between displays
+// of one scale the player's F10 size is kept.
+void display_changed() {
+    if (!window || fullscreen()) return;
+    if (detail::display_scale_percent(window_display()) == window_scale) return;
+    size_for_display();
     window_changed();
 }
 
@@ -103,6 +142,9 @@ void window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
             minimised = false;
+            break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            display_changed();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -195,7 +237,13 @@ std::string open_window(int w, int h, const std::string& title) {
     // tile or fullscreen it: the picture is scaled to whatever size it is given.
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (window) SDL_SetWindowMinimumSize(window, w, h);
+    width = w;
+    height = h;
+    window_factor = 1;
+    if (window) {
+        SDL_SetWindowMinimumSize(window, w, h);
+        size_for_display();
+    }
     if (!window || !detail::screen_open(window, w, h)) {
         std::string why = SDL_GetError();
         close_window();
@@ -204,9 +252,6 @@ std::string open_window(int w, int h, const std::string& title) {
     SDL_ShowWindow(window);
     detail::gamepads_start();
     minimised = unfocused = false;
-    width = w;
-    height = h;
-    window_factor = 1;
     pacer.start(detail::monotonic_ns());
     if (SDL_getenv("KIT_SHOW_PRESENT_PATH"))
         std::fprintf(stderr, "presenting through the %s\n", detail::screen_path());
@@ -218,7 +263,7 @@ void set_window_title(const std::string& title) {
 }
 
 void set_window_icon(const uint32_t* pixels, int size) {
-    if (!window || !pixels || size <= 0) return;
+    if (!window || detail::own_window_icon(window) || !pixels || size <= 0) return;
     // SDL copies the pixels; the surface only lends them.
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint32_t*>(pixels), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);

@@ -21,8 +21,9 @@ set(KIT_SYSTEM_SOURCES posix/files_posix.cpp posix/kept_files_posix.cpp posix/me
 set(KIT_SDL_SOURCES
     sdl/audio_sdl.cpp sdl/end_sdl.cpp sdl/gamepad_sdl.cpp sdl/present_choice_sdl.cpp
     sdl/screen_sdl.cpp sdl/video_sdl.cpp sdl/window_sdl.cpp
-    sdl/audio_linux.cpp sdl/clock_posix.cpp sdl/display_lost_x11.cpp sdl/enter_folder_posix.cpp
-    sdl/held_keys_x11.cpp sdl/present_choice_x11.cpp sdl/video_start_x11.cpp)
+    sdl/audio_linux.cpp sdl/clock_posix.cpp sdl/display_lost_x11.cpp sdl/display_scale_x11.cpp
+    sdl/enter_folder_posix.cpp sdl/held_keys_x11.cpp sdl/present_choice_x11.cpp
+    sdl/video_start_x11.cpp sdl/window_icon_x11.cpp)
 set(KIT_HEADLESS_SOURCES headless/audio_headless.cpp headless/headless.cpp headless/png.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/desktop.cmake)
 

@@ -5,7 +5,7 @@
 # the web backend here, and their data files are packed into the page); make_web_site puts each in
 # site/GAME/ with its page:
 #   site/index.html, site/kit-web.css, site/kit-web.js, site/kit-feed.js (the sound's worklet),
-#   site/kit-offline.js (registers a game's service worker)
+#   site/kit-offline.js (registers a game's service worker), site/THIRD-PARTY-NOTICES.txt
 #   site/GAME/index.html, GAME.js, GAME.wasm, GAME.data
 #   site/GAME/manifest.webmanifest, icon-32.png, icon-192.png, icon-512.png (installing the game)
 #   site/GAME/sw.js (the service worker that lets a visited game start with no network)
@@ -14,7 +14,8 @@ set(KIT_WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
 
 set(KIT_WEB_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH
     "libogg and libvorbis built with emcc (tools/web/build-vorbis.sh DIR)")
-foreach(lib vorbisfile vorbis ogg)
+set(KIT_WEB_ARCHIVES vorbisfile vorbis ogg)  # the archives of KIT_WEB_DEPS the programs link
+foreach(lib ${KIT_WEB_ARCHIVES})
   if(NOT EXISTS ${KIT_WEB_DEPS}/lib/lib${lib}.a)
     message(FATAL_ERROR "no ${KIT_WEB_DEPS}/lib/lib${lib}.a: run tools/web/build-vorbis.sh "
                         "${KIT_WEB_DEPS} (tools/web/build-web.sh does)")
@@ -23,8 +24,9 @@ endforeach()
 # Under the name the native build's pkg-config gives it, so platform/ links it the same way.
 add_library(PkgConfig::VORBISFILE INTERFACE IMPORTED)
 target_include_directories(PkgConfig::VORBISFILE INTERFACE ${KIT_WEB_DEPS}/include)
-target_link_libraries(PkgConfig::VORBISFILE INTERFACE ${KIT_WEB_DEPS}/lib/libvorbisfile.a
-                      ${KIT_WEB_DEPS}/lib/libvorbis.a ${KIT_WEB_DEPS}/lib/libogg.a)
+list(TRANSFORM KIT_WEB_ARCHIVES PREPEND ${KIT_WEB_DEPS}/lib/lib OUTPUT_VARIABLE web_archives)
+list(TRANSFORM web_archives APPEND .a)
+target_link_libraries(PkgConfig::VORBISFILE INTERFACE ${web_archives})
 
 # emcc's JavaScript tools run under the node on the PATH, which finds their modules only through
 # NODE_PATH when it is not Debian's own (tools/web/env.sh): kept for the links, so that a plain
@@ -65,6 +67,16 @@ function(make_web_site)
   foreach(file index.html ${shared})
     configure_file(${KIT_WEB_PAGES}/${file} ${KIT_WEB_SITE}/${file} COPYONLY)
   endforeach()
+  # The notices of the libraries in the pages: libogg and libvorbis, and emscripten's runtime
+  # (tools/licences/notices.cmake stops the build at an archive linked without one).
+  set(notices ${KIT_WEB_SITE}/THIRD-PARTY-NOTICES.txt)
+  add_custom_command(OUTPUT ${notices}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${notices} -DSOURCES=${KIT_WEB_DEPS}/src
+            "-DARCHIVES=$<JOIN:${KIT_WEB_ARCHIVES},$<SEMICOLON>>" -DLIBRARIES=emscripten
+            -P ${CMAKE_SOURCE_DIR}/tools/licences/notices.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/licences/notices.cmake
+    COMMENT "Writing the pages' third-party notices" VERBATIM)
+  add_custom_target(web_notices ALL DEPENDS ${notices})
   list(TRANSFORM shared PREPEND ${KIT_WEB_SITE}/ OUTPUT_VARIABLE shared_paths)
   list(TRANSFORM shared PREPEND ../)
   set(icon_sizes 32 192 512)  # the tab's icon, and the two a browser installs the game with

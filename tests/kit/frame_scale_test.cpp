@@ -12,6 +12,7 @@ using kit::detail::centred_frame;
 using kit::detail::fit_factor;
 using kit::detail::FrameRect;
 using kit::detail::next_window_factor;
+using kit::detail::opening_factor;
 using kit::detail::scale_frame;
 
 TEST(FrameScale, LargestWholeFactorThatFitsBothWays) {
@@ -45,6 +46,35 @@ TEST(FrameScale, WindowSizesCycleThroughTheMultiplesThatFit) {
     EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 1, 2}));
     EXPECT_EQ(next_window_factor(1, 1008, 710, 1920, 1050), 1);  // only 1x fits: stays at 1
     EXPECT_EQ(next_window_factor(6, 640, 512, 1920, 1080), 1);   // moved to a smaller display
+}
+
+// The factor a window opens at: the display's scale rounded down, as far as the work area allows.
+TEST(FrameScale, OpeningFactorFollowsTheDisplayScaleAsFarAsItFits) {
+    struct Case {
+        int frame_w, frame_h, percent, room_w, room_h, factor;
+    } cases[] = {
+        {640, 512, 100, 3840, 2100, 1},  // an unscaled display stays at the frame's size
+        {640, 512, 125, 1920, 1040, 1},
+        {640, 512, 150, 1920, 1040, 1},
+        {640, 512, 175, 3840, 2100, 1},
+        {640, 512, 200, 2560, 1400, 2},  // 1280 x 1024
+        {640, 512, 200, 1280, 1024, 2},  // exactly the room
+        {640, 512, 200, 1279, 1024, 1},  // one column short
+        {640, 512, 250, 3840, 2100, 2},
+        {640, 512, 300, 3840, 2100, 3},
+        {640, 512, 400, 3840, 2100, 4},  // 2048 rows would fit, not 2560
+        {640, 512, 500, 3840, 2100, 4},  // scale above what fits: what fits
+        {1008, 710, 200, 2880, 1750, 2},
+        {1008, 710, 200, 1920, 1040, 1},  // a 1080p laptop at 200 %
+        {1008, 710, 300, 3840, 2100, 2},  // 3024 x 2130 would not fit 2100 rows
+        {640, 512, 200, 600, 400, 1},     // a room smaller than the frame: never below 1
+        {640, 512, 0, 3840, 2100, 1},     // no scale known
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame_w) + " at " + std::to_string(c.percent) + "% in " +
+                     std::to_string(c.room_w) + "x" + std::to_string(c.room_h));
+        EXPECT_EQ(opening_factor(c.frame_w, c.frame_h, c.percent, c.room_w, c.room_h), c.factor);
+    }
 }
 
 // Every pixel of the scaled picture comes from the source pixel above it; the rest is untouched.

@@ -1,7 +1,7 @@
 ; One game's Windows installer. Built by the `installers` target
 ; (tools/windows/packaging.cmake), which defines GAME (gridsiege), TITLE (Gridsiege), VERSION,
 ; VERSION4 (1.2.3.0), YEAR, STAGE (the folder to install: the program, its data, LICENSE.txt),
-; ICON, UNINSTALL_LIST (an include that deletes exactly the staged files) and OUTFILE.
+; ICON, UNINSTALL_LIST (an include that deletes exactly the staged files), SIGN and OUTFILE.
 ;
 ; The player installs for themselves (no administrator rights: under their own application
 ; folder) or for everyone (Program Files); silently with /S, where /CurrentUser or /AllUsers
@@ -19,6 +19,10 @@ ManifestSupportedOS Win10
 
 Name "${TITLE}"
 OutFile "${OUTFILE}"
+; SIGN (tools/windows/sign.sh) signs the installer and the uninstaller it carries, when a
+; certificate is given, and leaves them as they are when not.
+!finalize '"${SIGN}" "%1"' = 0
+!uninstfinalize '"${SIGN}" "%1"' = 0
 BrandingText "${TITLE} ${VERSION}"
 
 VIProductVersion "${VERSION4}"

@@ -2,9 +2,12 @@
 #   - each game's .exe carries its icon (rendered by make_icons), its version (from
 #     packaging/changelog) and its manifest (DPI awareness, UTF-8 code page, Windows 10/11);
 #   - LICENSE.txt beside each .exe: the games' notice and the built-in font's licence;
+#   - THIRD-PARTY-NOTICES.txt in each installer and zip: the libraries linked into the programs;
 #   - the `installers` target (tools/windows/make-installers.sh) makes, in BUILD/installers/,
 #     GAME-setup-VERSION.exe (NSIS, tools/windows/installer.nsi) and GAME-VERSION-portable.zip
-#     for each game, both from one staged folder: the stripped .exe, its data and the licence.
+#     for each game, both from one staged folder: the stripped .exe, its data and the licence;
+#     with a certificate in KIT_SIGN_CERT the program, the installer and the uninstaller it
+#     writes are signed (tools/windows/sign.sh).
 include_guard(GLOBAL)
 include(${CMAKE_SOURCE_DIR}/packaging/version.cmake)
 include(${CMAKE_SOURCE_DIR}/tools/icons/icons.cmake)
@@ -47,6 +50,17 @@ string(REGEX REPLACE "[ \t]+\n" "\n" licence
        "Gridsiege and Glyphraid\n\n${notice}\n${font_note}\n${font_licence}")
 file(CONFIGURE OUTPUT ${WINDOWS_OUT}/LICENSE.txt CONTENT "${licence}" @ONLY NEWLINE_STYLE WIN32)
 
+# THIRD-PARTY-NOTICES.txt: the notices of every library linked into the programs, from the
+# linkers' maps (tools/licences/notices.cmake stops the build at a library with no notice).
+set(NOTICES ${WINDOWS_OUT}/THIRD-PARTY-NOTICES.txt)
+add_custom_command(OUTPUT ${NOTICES}
+  COMMAND ${CMAKE_COMMAND} -DOUT=${NOTICES} -DSOURCES=${KIT_WINDOWS_DEPS}/src
+          "-DMAPS=${WINDOWS_OUT}/gridsiege.map$<SEMICOLON>${WINDOWS_OUT}/glyphraid.map"
+          -DOURS=${CMAKE_BINARY_DIR} -DDEPS=${KIT_WINDOWS_DEPS} -DCRLF=ON -P ${CMAKE_SOURCE_DIR}/tools/licences/notices.cmake
+  DEPENDS gridsiege glyphraid ${CMAKE_SOURCE_DIR}/tools/licences/notices.cmake
+  COMMENT "Writing the third-party notices" VERBATIM)
+add_custom_target(windows_notices DEPENDS ${NOTICES})
+
 find_program(MAKENSIS makensis)
 if(MAKENSIS)
   add_custom_target(installers)
@@ -70,6 +84,7 @@ function(windows_game game title)
   configure_file(${WINDOWS_DIR}/game.manifest.in ${GAME_MANIFEST} @ONLY)
   configure_file(${WINDOWS_DIR}/game.rc.in ${WINDOWS_OUT}/${game}.rc @ONLY)
   target_sources(${game} PRIVATE ${WINDOWS_OUT}/${game}.rc)
+  target_link_options(${game} PRIVATE -Wl,-Map=${WINDOWS_OUT}/${game}.map)
   set_source_files_properties(${WINDOWS_OUT}/${game}.rc PROPERTIES
     OBJECT_DEPENDS "${GAME_ICO};${GAME_MANIFEST}")
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${game}/LICENSE.txt
@@ -91,6 +106,7 @@ function(windows_game game title)
   file(GLOB_RECURSE data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${game}/data/*)
   # The uninstaller deletes exactly these files, then their folders, deepest first.
   set(removal "Delete \"$INSTDIR\\${game}.exe\"\nDelete \"$INSTDIR\\LICENSE.txt\"\n")
+  string(APPEND removal "Delete \"$INSTDIR\\THIRD-PARTY-NOTICES.txt\"\n")
   set(folders)
   foreach(file ${data})
     file(RELATIVE_PATH file ${CMAKE_SOURCE_DIR}/${game}/data ${file})
@@ -113,15 +129,19 @@ function(windows_game game title)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/${game}/data ${stage}
     COMMAND ${CMAKE_STRIP} -o ${stage}/${game}.exe $<TARGET_FILE:${game}>
+    COMMAND ${WINDOWS_DIR}/sign.sh ${stage}/${game}.exe
     COMMAND ${CMAKE_COMMAND} -E copy ${WINDOWS_OUT}/LICENSE.txt ${stage}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${NOTICES} ${stage}/THIRD-PARTY-NOTICES.txt
     COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 -DGAME=${game} -DTITLE=${title}
             -DVERSION=${TEXTGAMES_VERSION} -DVERSION4=${GAME_VERSION_DOTS}
             -DYEAR=${TEXTGAMES_YEAR} -DSTAGE=${stage} -DICON=${GAME_ICO} -DOUTFILE=${setup}
-            -DUNINSTALL_LIST=${WINDOWS_OUT}/${game}-uninstall.nsh
+            -DUNINSTALL_LIST=${WINDOWS_OUT}/${game}-uninstall.nsh -DSIGN=${WINDOWS_DIR}/sign.sh
             ${WINDOWS_DIR}/installer.nsi
     COMMAND ${CMAKE_COMMAND} -E chdir ${WINDOWS_INSTALLERS}/stage
             ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${title}
-    DEPENDS ${game} ${data} ${GAME_ICO} ${WINDOWS_OUT}/LICENSE.txt ${WINDOWS_DIR}/installer.nsi
+    DEPENDS ${game} ${data} ${GAME_ICO} ${WINDOWS_OUT}/LICENSE.txt ${NOTICES}
+            ${WINDOWS_DIR}/installer.nsi
+            ${WINDOWS_DIR}/sign.sh
             ${WINDOWS_OUT}/${game}-uninstall.nsh
     COMMENT "Making the ${game} installer and portable zip" VERBATIM)
   add_custom_target(${game}_installers DEPENDS ${setup} ${zip})
