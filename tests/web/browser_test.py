@@ -391,6 +391,7 @@ def loading_bar(s):
 # Glyphraid's best as the store holds it (None: nothing stored), and a best put there, as though
 # another tab of the game had saved it.
 STORE_KEY = "kit-kept:glyphraid/.HS"
+STAMP_KEY = "kit-kept-at:glyphraid/.HS"
 STORED_JS = """(() => { const t = localStorage.getItem('%s'); if (t === null) return null;
   const b = Uint8Array.from(atob(t), c => c.charCodeAt(0));
   return b.length == 4 ? new DataView(b.buffer).getInt32(0, true) : -1; })()""" % STORE_KEY
@@ -409,11 +410,13 @@ def check_stored(page, value, what):
 
 
 def store_best(page, value):
+    """As a save of another tab: the file and the time of its writing."""
     if value is None:
         page.evaluate("localStorage.removeItem('%s'), true" % STORE_KEY)
     else:
-        page.evaluate("localStorage.setItem('%s', btoa(String.fromCharCode(...%s))), true" % (
-            STORE_KEY, json.dumps(list(struct.pack("<i", value)))))
+        page.evaluate("localStorage.setItem('%s', btoa(String.fromCharCode(...%s))), "
+                      "localStorage.setItem('%s', Date.now()), true" % (
+                          STORE_KEY, json.dumps(list(struct.pack("<i", value))), STAMP_KEY))
 
 
 def open_holding_best(s, best):
