@@ -16,6 +16,8 @@ canvas, starts a game with the keys its title names, and checks what the keys sh
 Saves: a best that Glyphraid holds but has not saved is in the store after a reload, and after
 its tab is closed; of two Glyphraid tabs the better best stays whichever ends last; Gridsiege
 ending in another tab leaves Glyphraid's file alone.
+Back: each game's page, left by a link and come back to with Back from the browser's back/forward
+cache, goes on playing (with its sound) if it was running and starts afresh if it had ended.
 On both: the picture at 1x, crisp, with the line of keys under it and no touch controls;
 sound plays through an audio worklet after the first key, with no console warning, keys
 the page would scroll with are kept from it, presents keep to 60 frames a second, and each display refresh shows the next frame
@@ -497,6 +499,50 @@ def kept_scores(s):
     close(s, grid)
 
 
+# --- Back to the page ----------------------------------------------------------------------------
+# Marks the page, and records in sessionStorage (which outlives a reload) that it came back from
+# the browser's back/forward cache.
+MARK_JS = ("sessionStorage.removeItem('kitRestored'), addEventListener('pageshow', e => { "
+           "if (e.persisted) sessionStorage.setItem('kitRestored', '1'); }), "
+           "window.kitBefore = true, true")
+LEAVE_JS = ("(() => { const a = document.createElement('a'); a.href = '../'; "
+            "document.body.append(a); a.click(); return true; })()")
+
+
+def back_to(s, game, ended):
+    """Leaves the game's page, running or ended, by a link and comes back with Back."""
+    s.open(game + "/")
+    wait_title(s, game)
+    if game == "glyphraid" or not ended:  # Escape ends Gridsiege on its title, Glyphraid in play
+        s.press("Enter", hold=0.1)
+        time.sleep(0.3)
+    if ended:
+        s.press("Escape", hold=0.1)
+        s.wait_for("Module.kitExitCode !== undefined", timeout=10)
+    s.evaluate(MARK_JS)
+    s.evaluate(LEAVE_JS)
+    s.wait_for("location.pathname === '/' && document.readyState === 'complete'", timeout=10)
+    s.evaluate("history.back(), true")
+    s.wait_for("location.pathname === '/%s/' && sessionStorage.getItem('kitRestored')" % game,
+               timeout=10)
+    what = "%s %s" % (game, "ended" if ended else "running")
+    if ended:  # a fresh start of the page, its game at its title
+        s.wait_for("!window.kitBefore && window.Module && Module.kitStats.frames > 0", timeout=30)
+        check(s.evaluate("Module.kitExitCode") is None and
+              s.evaluate("document.querySelector('#ended').hidden"),
+              "%s: back from the cache, the page shows %r" % (
+                  what, s.evaluate("document.querySelector('#ended').innerText")))
+        return
+    check(s.evaluate("window.kitBefore === true"), "%s: the page was loaded again" % what)
+    f0 = frames(s)
+    time.sleep(0.5)
+    check(s.evaluate("Module.kitExitCode") is None and frames(s) > f0 + 10,
+          "%s: back from the cache, %d frames in 0.5 s, ended with %s" % (
+              what, frames(s) - f0, s.evaluate("Module.kitExitCode")))
+    state = s.evaluate("Module.kitAudio && Module.kitAudio.context.state")
+    check(state == "running", "%s: back from the cache, the sound is %s" % (what, state))
+
+
 def main():
     global DISPLAY_SECONDS
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
@@ -538,6 +584,16 @@ def main():
         except (Failed, CheckError) as e:
             failed = True
             print("saves     FAIL %s" % e)
+        try:
+            started = time.monotonic()
+            for game in ("gridsiege", "glyphraid"):
+                for ended in (False, True):
+                    back_to(s, game, ended)
+            print("back      ok   both games back from the back/forward cache: a running one goes "
+                  "on, an ended one starts afresh (%.1f s)" % (time.monotonic() - started))
+        except (Failed, CheckError) as e:
+            failed = True
+            print("back      FAIL %s" % e)
     return 1 if failed else 0
 
 
