@@ -59,7 +59,9 @@ void show_message(const std::string& text) {
     kit_web_page_message(text.c_str());
 }
 
+// The page says that the game has ended once what it saved is on the disk.
 void exit_program(int code) {
+    detail::web_wait_for_saves();
     kit_web_page_ended(code);
     std::exit(code);
 }

@@ -3,7 +3,8 @@
 // its own ("kit-kept:GAME/NAME") and into IndexedDB ("kit-kept", its record "GAME/NAME"): a file
 // written there is stored as it is closed or renamed into place, in localStorage by a write that
 // is done before the page can go, and in IndexedDB by a transaction begun then, which the browser
-// carries to the disk on its own within moments (a crash soon after a save loses nothing there).
+// carries to the disk on its own within moments (a crash soon after a save loses nothing there);
+// the program's end waits for that before the page shows it.
 // A file is read afresh from localStorage each time it is opened, so a save sees what another tab
 // of the same game saved meanwhile, and no game ever writes over another's files.
 #include <emscripten/emscripten.h>
@@ -30,6 +31,7 @@ EM_ASYNC_JS(void, kit_web_read_old_folder, (const char* folder), {
     Module.kitOldKept = [];
     try {
         FS.mkdirTree(path);
+        if (typeof indexedDB === 'undefined') return;  // none to read, and mounting would abort
         FS.mount(IDBFS, {}, path);
     } catch (e) {
         return;
@@ -92,7 +94,13 @@ EM_JS(int, kit_web_mirror_folder, (const char* folder), {
         store = null;
     }
     const durable = Module.kitDurable || {db: null, files: new Map()};
-    const saves = Module.kitSaves = {written: 0, lost: 0};  // written: committed to IndexedDB
+    // written: committed to IndexedDB; pending: begun, not yet committed or failed; settled():
+    // a promise of the time when none is pending.
+    const saves = Module.kitSaves = {written: 0, lost: 0, pending: 0, waiting: []};
+    saves.settled = () => new Promise(done => saves.pending ? saves.waiting.push(done) : done());
+    const settle = () => {
+        if (--saves.pending === 0) saves.waiting.splice(0).forEach(done => done());
+    };
     const prefix = 'kit-kept:', stampPrefix = 'kit-kept-at:';
     const keyOf = (path) => typeof path === 'string' && path.startsWith(root) ?
         prefix + path.slice(root.length) : null;
@@ -154,10 +162,15 @@ EM_JS(int, kit_web_mirror_folder, (const char* folder), {
             const files = t.objectStore('files');
             if (record) files.put(record, name);
             else files.delete(name);
-            t.oncomplete = () => saves.written++;
+            saves.pending++;
+            t.oncomplete = () => {
+                saves.written++;
+                settle();
+            };
             t.onabort = () => {
                 console.warn('kept files: IndexedDB: ' + t.error);
                 if (!elsewhere && record) lost();
+                settle();
             };
         } catch (e) {
             console.warn('kept files: IndexedDB: ' + e);
@@ -238,6 +251,15 @@ EM_JS(int, kit_web_mirror_folder, (const char* folder), {
     }
     return store || durable.db ? 1 : 0;
 });
+
+// Waits until the saves begun are on the disk (2 s at most); Module.kitSaves.waitedMs says how long.
+EM_ASYNC_JS(void, kit_web_wait_for_saves, (), {
+    const saves = Module.kitSaves;
+    if (!saves) return;
+    const start = performance.now();
+    await Promise.race([saves.settled(), new Promise(done => setTimeout(done, 2000))]);
+    saves.waitedMs = performance.now() - start;
+});
 // clang-format on
 
 }  // namespace
@@ -250,6 +272,10 @@ std::string backend::kept_file_path(const std::string& name, const std::string& 
 }
 
 namespace detail {
+
+void web_wait_for_saves() {
+    kit_web_wait_for_saves();
+}
 
 bool web_mount_saves() {
     kit_web_read_old_folder(saved_folder);

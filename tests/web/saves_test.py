@@ -7,8 +7,8 @@
            score saved at the end is there after a reload, and nothing is said of a loss;
   blocked  the site's data blocked (cookies blocked, in the profile's settings): the game plays,
            and under the picture the page says once, in words, that the save was not kept;
-  killed   the browser killed (SIGKILL) as soon as the save is in its durable store, and started
-           again on the same profile: the score is there.
+  killed   the browser killed (SIGKILL) as soon as the page shows the end (which waits for the
+           save to reach the disk), and started again on the same profile: the score is there.
 Exit status: 0 passed, 1 failed, 77 skipped (no Chromium or python3-websocket).
 """
 
@@ -36,16 +36,6 @@ FILL_JS = """(() => {
   }
   return stored;
 })()"""
-
-# The file as IndexedDB holds it, once its transaction has been committed.
-DURABLE_JS = """new Promise(done => {
-  const r = indexedDB.open('kit-kept', 1);
-  r.onsuccess = () => {
-    const get = r.result.transaction('files').objectStore('files').get('glyphraid/.HS');
-    get.onsuccess = () => { r.result.close(); done(get.result ? get.result.text : null); };
-  };
-  r.onerror = () => done(null);
-})"""
 
 
 def best_bytes(value):
@@ -126,18 +116,16 @@ def killed(server):
         try:
             open_game(page, server)
             play_and_save(page, 8642)
-            ended = time.monotonic()
-            page.wait_for("(async () => (await %s) !== null)()" % DURABLE_JS, timeout=5,
-                          interval=0.01)
-            durable_ms = (time.monotonic() - ended) * 1000
-            page.kill()
+            waited = page.evaluate("Module.kitSaves.waitedMs")
+            page.kill()  # as soon as the page shows the end
         finally:
             page.close()
         with Browser(width=PAGE_SIZE[0], height=PAGE_SIZE[1], profile=profile) as page:
             open_game(page, server)
             best = saved_best(page)
             check(best == 8642, "after the browser was killed the best is %s, not 8642" % best)
-        return "durable %.0f ms after the end, killed then, the best there on restart" % durable_ms
+        return "the end waited %.1f ms for the disk, killed then: the best there on restart" % (
+            waited)
     finally:
         shutil.rmtree(profile, ignore_errors=True)
 
