@@ -94,13 +94,9 @@ EM_JS(int, kit_web_mirror_folder, (const char* folder), {
         store = null;
     }
     const durable = Module.kitDurable || {db: null, files: new Map()};
-    // written: committed to IndexedDB; pending: begun, not yet committed or failed; settled():
-    // a promise of the time when none is pending.
-    const saves = Module.kitSaves = {written: 0, lost: 0, pending: 0, waiting: []};
-    saves.settled = () => new Promise(done => saves.pending ? saves.waiting.push(done) : done());
-    const settle = () => {
-        if (--saves.pending === 0) saves.waiting.splice(0).forEach(done => done());
-    };
+    // written: committed to IndexedDB; pending: begun, not yet committed or failed.
+    const saves = Module.kitSaves = {written: 0, lost: 0, pending: 0};
+    const settle = () => saves.pending--;
     const prefix = 'kit-kept:', stampPrefix = 'kit-kept-at:';
     const keyOf = (path) => typeof path === 'string' && path.startsWith(root) ?
         prefix + path.slice(root.length) : null;
@@ -252,13 +248,13 @@ EM_JS(int, kit_web_mirror_folder, (const char* folder), {
     return store || durable.db ? 1 : 0;
 });
 
-// Waits until the saves begun are on the disk (2 s at most); Module.kitSaves.waitedMs says how long.
-EM_ASYNC_JS(void, kit_web_wait_for_saves, (), {
-    const saves = Module.kitSaves;
-    if (!saves) return;
-    const start = performance.now();
-    await Promise.race([saves.settled(), new Promise(done => setTimeout(done, 2000))]);
-    saves.waitedMs = performance.now() - start;
+// The saves begun and not yet on the disk (or failed); how long the end waited for them.
+EM_JS(int, kit_web_saves_pending, (), {
+    return Module.kitSaves ? Module.kitSaves.pending : 0;
+});
+
+EM_JS(void, kit_web_saves_waited, (double ms), {
+    if (Module.kitSaves) Module.kitSaves.waitedMs = ms;
 });
 // clang-format on
 
@@ -273,8 +269,12 @@ std::string backend::kept_file_path(const std::string& name, const std::string& 
 
 namespace detail {
 
+// In steps of the program's own sleep, whose wake-up comes from a timer as at every present (a
+// program's end in a promise's continuation would be reported as an uncaught rejection).
 void web_wait_for_saves() {
-    kit_web_wait_for_saves();
+    const double start = emscripten_get_now();
+    while (kit_web_saves_pending() > 0 && emscripten_get_now() - start < 2000) web_sleep(2);
+    kit_web_saves_waited(emscripten_get_now() - start);
 }
 
 bool web_mount_saves() {
