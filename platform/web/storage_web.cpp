@@ -94,7 +94,7 @@ EM_JS(int, kit_web_mirror_folder, (const char* folder), {
         store = null;
     }
     const durable = Module.kitDurable || {db: null, files: new Map()};
-    // written: committed to IndexedDB; pending: begun, not yet committed or failed.
+    // written: transactions committed to IndexedDB; pending: begun, not yet committed or failed.
     const saves = Module.kitSaves = {written: 0, lost: 0, pending: 0};
     const settle = () => saves.pending--;
     const prefix = 'kit-kept:', stampPrefix = 'kit-kept-at:';
@@ -147,31 +147,50 @@ EM_JS(int, kit_web_mirror_folder, (const char* folder), {
         }
         return true;
     };
+    // A save's writes (its temporary file written, then renamed into place) reach IndexedDB
+    // together, once the save is over, in one transaction of what changed there: a save of what
+    // it holds already begins none (a browser keeps no page for Back while one runs).
     // record null deletes; elsewhere: localStorage has kept the write.
+    const queued = new Map();  // name: {record, elsewhere}
+    const held = new Map();    // name: the text IndexedDB holds, null when unknown
+    durable.files.forEach((record, name) => held.set(name, record.text));
+    const flush = () => {
+        const writes = [...queued].filter(([name, w]) =>
+            w.record ? held.get(name) !== w.record.text : held.has(name));
+        queued.clear();
+        const failed = (why) => {
+            console.warn('kept files: IndexedDB: ' + why);
+            writes.forEach(([name, w]) => {
+                held.set(name, null);
+                if (w.record && !w.elsewhere) lost();
+            });
+            settle();
+        };
+        if (!writes.length) return settle();
+        try {
+            const t = durable.db.transaction('files', 'readwrite', {durability: 'strict'});
+            const files = t.objectStore('files');
+            writes.forEach(([name, w]) => w.record ? files.put(w.record, name) : files.delete(name));
+            t.oncomplete = () => {
+                writes.forEach(([name, w]) => w.record ? held.set(name, w.record.text) : held.delete(name));
+                saves.written++;
+                settle();
+            };
+            t.onabort = () => failed(t.error);
+        } catch (e) {
+            failed(e);
+        }
+    };
     const writeDurable = (name, record, elsewhere) => {
         if (!durable.db) {
             if (!elsewhere && record) lost();
             return;
         }
-        try {
-            const t = durable.db.transaction('files', 'readwrite', {durability: 'strict'});
-            const files = t.objectStore('files');
-            if (record) files.put(record, name);
-            else files.delete(name);
+        if (!queued.size) {
             saves.pending++;
-            t.oncomplete = () => {
-                saves.written++;
-                settle();
-            };
-            t.onabort = () => {
-                console.warn('kept files: IndexedDB: ' + t.error);
-                if (!elsewhere && record) lost();
-                settle();
-            };
-        } catch (e) {
-            console.warn('kept files: IndexedDB: ' + e);
-            if (!elsewhere && record) lost();
+            queueMicrotask(flush);
         }
+        queued.set(name, {record: record, elsewhere: elsewhere});
     };
     const keep = (path) => {
         const key = keyOf(path);

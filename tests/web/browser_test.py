@@ -36,7 +36,7 @@ import struct
 import sys
 import time
 
-from page_checks import GUN, PAGE_SIZE, RED, ROOT, SHOT, Failed, check, wait_title
+from page_checks import GUN, PAGE_SIZE, RED, ROOT, SHOT, Failed, back_to, check, wait_title
 import browser_check  # noqa: E402  (page_checks puts it on the path)
 from browser_check import CheckError, Session  # noqa: E402
 
@@ -497,50 +497,6 @@ def kept_scores(s):
     check_stored(s, 2468, "gridsiege ended after glyphraid saved")
     close(s, raid)
     close(s, grid)
-
-
-# --- Back to the page ----------------------------------------------------------------------------
-# Marks the page, and records in sessionStorage (which outlives a reload) that it came back from
-# the browser's back/forward cache.
-MARK_JS = ("sessionStorage.removeItem('kitRestored'), addEventListener('pageshow', e => { "
-           "if (e.persisted) sessionStorage.setItem('kitRestored', '1'); }), "
-           "window.kitBefore = true, true")
-LEAVE_JS = ("(() => { const a = document.createElement('a'); a.href = '../'; "
-            "document.body.append(a); a.click(); return true; })()")
-
-
-def back_to(s, game, ended):
-    """Leaves the game's page, running or ended, by a link and comes back with Back."""
-    s.open(game + "/")
-    wait_title(s, game)
-    if game == "glyphraid" or not ended:  # Escape ends Gridsiege on its title, Glyphraid in play
-        s.press("Enter", hold=0.1)
-        time.sleep(0.3)
-    if ended:
-        s.press("Escape", hold=0.1)
-        s.wait_for("Module.kitExitCode !== undefined", timeout=10)
-    s.evaluate(MARK_JS)
-    s.evaluate(LEAVE_JS)
-    s.wait_for("location.pathname === '/' && document.readyState === 'complete'", timeout=10)
-    s.evaluate("history.back(), true")
-    s.wait_for("location.pathname === '/%s/' && sessionStorage.getItem('kitRestored')" % game,
-               timeout=10)
-    what = "%s %s" % (game, "ended" if ended else "running")
-    if ended:  # a fresh start of the page, its game at its title
-        s.wait_for("!window.kitBefore && window.Module && Module.kitStats.frames > 0", timeout=30)
-        check(s.evaluate("Module.kitExitCode") is None and
-              s.evaluate("document.querySelector('#ended').hidden"),
-              "%s: back from the cache, the page shows %r" % (
-                  what, s.evaluate("document.querySelector('#ended').innerText")))
-        return
-    check(s.evaluate("window.kitBefore === true"), "%s: the page was loaded again" % what)
-    f0 = frames(s)
-    time.sleep(0.5)
-    check(s.evaluate("Module.kitExitCode") is None and frames(s) > f0 + 10,
-          "%s: back from the cache, %d frames in 0.5 s, ended with %s" % (
-              what, frames(s) - f0, s.evaluate("Module.kitExitCode")))
-    state = s.evaluate("Module.kitAudio && Module.kitAudio.context.state")
-    check(state == "running", "%s: back from the cache, the sound is %s" % (what, state))
 
 
 def main():

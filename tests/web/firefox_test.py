@@ -6,7 +6,8 @@
 For each game: the title frame comes, the first key starts the sound (its context running, fed
 through the audio worklet), and Escape ends the program (Glyphraid after Enter leaves its title)
 with exit code 0 and no uncaught exception, the end's own included; Glyphraid's end leaves its
-best score in the store. Exit status: 0 passed, 1 failed, 77 skipped (no firefox-esr
+best score in the store. Both pages, running and ended, left by a link and come back to with Back
+(page_checks.back_to). Exit status: 0 passed, 1 failed, 77 skipped (no firefox-esr
 or python3-websocket).
 """
 
@@ -14,7 +15,7 @@ import os
 import sys
 import time
 
-from page_checks import ROOT
+from page_checks import ROOT, Failed, back_to
 import bidi_check  # noqa: E402  (page_checks puts it on the path)
 from browser_check import CheckError  # noqa: E402
 
@@ -61,6 +62,14 @@ def main():
                 failed = True
                 print("%-9s FAIL in Firefox ESR: %s" % (game, e))
                 print("  console:\n    " + "\n    ".join(f.console[-10:]))
+        try:
+            for game in ("gridsiege", "glyphraid"):
+                for ended in (False, True):
+                    back_to(f, game, ended)
+            print("back      ok   in Firefox ESR: both games back from the back/forward cache")
+        except (Failed, CheckError) as e:
+            failed = True
+            print("back      FAIL in Firefox ESR: %s" % e)
     return 1 if failed else 0
 
 
