@@ -2,10 +2,10 @@
 // the saved folder and is mirrored, file by file, into the browser's localStorage under a key of
 // its own ("kit-kept:GAME/NAME") and into IndexedDB ("kit-kept", its record "GAME/NAME"): a file
 // written there is stored as it is closed or renamed into place, in localStorage by a write that
-// is done before the page can go, and in IndexedDB by a transaction begun then, which the browser
-// carries to the disk on its own within moments (a crash soon after a save loses nothing there);
-// the program's end waits for that before the page shows it.
-// A file is read afresh from localStorage each time it is opened, so a save sees what another tab
+// is done before the page can go, and in IndexedDB by a transaction begun as the save is over,
+// which the browser carries to the disk on its own within moments (a crash soon after a save
+// loses nothing there); the program's end waits for that before the page shows it. A file is
+// read afresh from localStorage each time it is opened, so a save sees what another tab
 // of the same game saved meanwhile, and no game ever writes over another's files.
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
