@@ -5,7 +5,8 @@
 # the web backend here, and their data files are packed into the page); make_web_site puts each in
 # site/GAME/ with its page:
 #   site/index.html, site/kit-web.css, site/kit-web.js, site/kit-feed.js (the sound's worklet),
-#   site/kit-offline.js (registers a game's service worker), site/THIRD-PARTY-NOTICES.txt
+#   site/kit-offline.js (registers a page's service worker), site/sw.js (the index's),
+#   site/THIRD-PARTY-NOTICES.txt
 #   site/GAME/index.html, GAME.js, GAME.wasm, GAME.data
 #   site/GAME/manifest.webmanifest, icon-32.png, icon-192.png, icon-512.png (installing the game)
 #   site/GAME/sw.js (the service worker that lets a visited game start with no network)
@@ -120,6 +121,17 @@ function(make_web_site)
       COMMENT "Writing the ${GAME} page's service worker" VERBATIM)
     add_custom_target(${GAME}_offline ALL DEPENDS ${dir}/sw.js)
   endforeach()
+
+  # The index's own worker, over the whole site: its page and style sheet, for the games' "Both
+  # games" link with no network.
+  add_custom_command(OUTPUT ${KIT_WEB_SITE}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DGAME=site "-DGAME_TITLE=The site index" -DFOLDER=.
+            -DSITE=${KIT_WEB_SITE} -DVERSION=${KIT_WEB_VERSION} -DFILES=./,kit-web.css
+            -DTEMPLATE=${KIT_WEB_PAGES}/sw.js.in -P ${KIT_WEB_DIR}/service_worker.cmake
+    DEPENDS ${KIT_WEB_SITE}/index.html ${KIT_WEB_SITE}/kit-web.css ${KIT_WEB_PAGES}/sw.js.in
+            ${KIT_WEB_DIR}/service_worker.cmake
+    COMMENT "Writing the site index's service worker" VERBATIM)
+  add_custom_target(site_offline ALL DEPENDS ${KIT_WEB_SITE}/sw.js)
 endfunction()
 
 # Programs that play Ogg files link the decoder's archive whole (platform/CMakeLists.txt); CMake

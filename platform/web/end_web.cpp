@@ -1,6 +1,7 @@
 // The program in a page: its name, and its end: the page shows that the game has ended, with the
 // way to start it again. A page that is hidden may be discarded without another word (phones do),
-// so what the exit functions save is saved each time it is hidden; leaving it ends the program.
+// so what the exit functions save is saved each time it is hidden; leaving it ends the program,
+// unless the browser keeps the page to show it again on Back (kit-web.js takes it from there).
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -31,7 +32,10 @@ EM_JS(void, kit_web_listen_for_leaving, (), {
     document.addEventListener('visibilitychange', () => {
         if (document.visibilityState === 'hidden') call(_kit_web_page_hidden);
     });
-    window.addEventListener('pagehide', () => call(_kit_web_page_leaving));
+    // Kept in the back/forward cache (persisted), the page may come back: saved as when hidden.
+    window.addEventListener('pagehide', (event) => {
+        call(event.persisted ? _kit_web_page_hidden : _kit_web_page_leaving);
+    });
 });
 // clang-format on
 
@@ -55,7 +59,9 @@ void show_message(const std::string& text) {
     kit_web_page_message(text.c_str());
 }
 
+// The page says that the game has ended once what it saved is on the disk.
 void exit_program(int code) {
+    detail::web_wait_for_saves();
     kit_web_page_ended(code);
     std::exit(code);
 }

@@ -1,14 +1,18 @@
-# cmake -DGAME=... -DSITE=... -DVERSION=... -DFILES=a,b,... -DTEMPLATE=sw.js.in -P service_worker.cmake
-# Writes SITE/GAME/sw.js from TEMPLATE: the worker caches FILES (relative to SITE/GAME) under a
-# name made of VERSION and a hash of those files' contents, so that any change to them gives a
-# new cache.
+# cmake -DGAME=... [-DFOLDER=...] -DSITE=... -DVERSION=... -DFILES=a,b,... -DTEMPLATE=sw.js.in
+#       -P service_worker.cmake
+# Writes SITE/FOLDER/sw.js (FOLDER is GAME unless given) from TEMPLATE: the worker caches FILES
+# (relative to that folder) under a name made of GAME, VERSION and a hash of those files' contents,
+# so that any change to them gives a new cache.
+if(NOT DEFINED FOLDER)
+  set(FOLDER ${GAME})
+endif()
 string(REPLACE "," ";" files "${FILES}")
 set(sums "")
 set(names "")
 foreach(file ${files})
-  set(path ${SITE}/${GAME}/${file})
+  set(path ${SITE}/${FOLDER}/${file})
   if(file STREQUAL "./")
-    set(path ${SITE}/${GAME}/index.html)
+    set(path ${SITE}/${FOLDER}/index.html)
   endif()
   file(SHA256 ${path} sum)
   string(APPEND sums "${sum} ${file}\n")
@@ -19,4 +23,4 @@ string(SUBSTRING ${hash} 0 12 hash)
 set(VERSION ${VERSION}-${hash})
 list(JOIN names ", " FILES)
 set(FILES "[${FILES}]")
-configure_file(${TEMPLATE} ${SITE}/${GAME}/sw.js @ONLY)
+configure_file(${TEMPLATE} ${SITE}/${FOLDER}/sw.js @ONLY)

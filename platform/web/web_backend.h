@@ -34,8 +34,10 @@ void web_sound_gesture();
 void web_sound_keep_time();
 void web_sound_pause(bool paused);  // while the page is hidden: no sound, and the mixer waits
 
-// Saves (storage_web.cpp): the saved folder follows the browser's localStorage from the start.
-// False when the page may keep nothing.
+// Saves (storage_web.cpp): the saved folder follows the browser's localStorage and IndexedDB
+// from the start. False when the page may keep nothing. The wait: until the saves begun have
+// reached the disk (at the program's end).
 bool web_mount_saves();
+void web_wait_for_saves();
 
 }  // namespace kit::detail

@@ -17,6 +17,8 @@ canvas, starts a game with the keys its title names, and checks what the keys sh
 Saves: a best that Glyphraid holds but has not saved is in the store after a reload, and after
 its tab is closed; of two Glyphraid tabs the better best stays whichever ends last; Gridsiege
 ending in another tab leaves Glyphraid's file alone.
+Back: each game's page, left by a link and come back to with Back from the browser's back/forward
+cache, goes on playing (with its sound) if it was running and starts afresh if it had ended.
 On both: the picture at 1x, crisp, with the line of keys under it and no touch controls;
 sound plays through an audio worklet after the first key, with no console warning, keys
 the page would scroll with are kept from it, presents keep to 60 frames a second, and each display refresh shows the next frame
@@ -35,7 +37,7 @@ import struct
 import sys
 import time
 
-from page_checks import GUN, PAGE_SIZE, RED, ROOT, SHOT, Failed, check, wait_title
+from page_checks import GUN, PAGE_SIZE, RED, ROOT, SHOT, Failed, back_to, check, wait_title
 import browser_check  # noqa: E402  (page_checks puts it on the path)
 from browser_check import CheckError, Session  # noqa: E402
 
@@ -395,6 +397,7 @@ def loading_bar(s):
 # Glyphraid's best as the store holds it (None: nothing stored), and a best put there, as though
 # another tab of the game had saved it.
 STORE_KEY = "kit-kept:glyphraid/.HS"
+STAMP_KEY = "kit-kept-at:glyphraid/.HS"
 STORED_JS = """(() => { const t = localStorage.getItem('%s'); if (t === null) return null;
   const b = Uint8Array.from(atob(t), c => c.charCodeAt(0));
   return b.length == 4 ? new DataView(b.buffer).getInt32(0, true) : -1; })()""" % STORE_KEY
@@ -413,11 +416,13 @@ def check_stored(page, value, what):
 
 
 def store_best(page, value):
+    """As a save of another tab: the file and the time of its writing."""
     if value is None:
         page.evaluate("localStorage.removeItem('%s'), true" % STORE_KEY)
     else:
-        page.evaluate("localStorage.setItem('%s', btoa(String.fromCharCode(...%s))), true" % (
-            STORE_KEY, json.dumps(list(struct.pack("<i", value)))))
+        page.evaluate("localStorage.setItem('%s', btoa(String.fromCharCode(...%s))), "
+                      "localStorage.setItem('%s', Date.now()), true" % (
+                          STORE_KEY, json.dumps(list(struct.pack("<i", value))), STAMP_KEY))
 
 
 def open_holding_best(s, best):
@@ -539,6 +544,16 @@ def main():
         except (Failed, CheckError) as e:
             failed = True
             print("saves     FAIL %s" % e)
+        try:
+            started = time.monotonic()
+            for game in ("gridsiege", "glyphraid"):
+                for ended in (False, True):
+                    back_to(s, game, ended)
+            print("back      ok   both games back from the back/forward cache: a running one goes "
+                  "on, an ended one starts afresh (%.1f s)" % (time.monotonic() - started))
+        except (Failed, CheckError) as e:
+            failed = True
+            print("back      FAIL %s" % e)
     return 1 if failed else 0
 
 

@@ -3,9 +3,11 @@
 
     tests/web/firefox_test.py [SITE]
 
-For each game: the title frame comes, and Escape ends the program (Glyphraid after Enter leaves
-its title) with exit code 0 and no uncaught exception, the end's own included; Glyphraid's end
-leaves its best score in the store. Exit status: 0 passed, 1 failed, 77 skipped (no firefox-esr
+For each game: the title frame comes, the first key starts the sound (its context running, fed
+through the audio worklet), and Escape ends the program (Glyphraid after Enter leaves its title)
+with exit code 0 and no uncaught exception, the end's own included; Glyphraid's end leaves its
+best score in the store. Both pages, running and ended, left by a link and come back to with Back
+(page_checks.back_to). Exit status: 0 passed, 1 failed, 77 skipped (no firefox-esr
 or python3-websocket).
 """
 
@@ -13,7 +15,7 @@ import os
 import sys
 import time
 
-from page_checks import ROOT
+from page_checks import ROOT, Failed, back_to
 import bidi_check  # noqa: E402  (page_checks puts it on the path)
 from browser_check import CheckError  # noqa: E402
 
@@ -23,9 +25,12 @@ def play(f, game):
     f.wait_for("Module.kitStats.frames > 0 || Module.kitExitCode !== undefined")
     if f.evaluate("Module.kitExitCode") is not None:
         raise CheckError("ended at start: " + str(f.evaluate("Module.kitLastMessage")))
-    if game == "glyphraid":
-        f.press("Enter")
-        time.sleep(0.5)
+    f.press("Enter" if game == "glyphraid" else "ArrowLeft")  # Escape ends Gridsiege's title
+    f.wait_for("Module.kitStats.soundBlocks > 4", timeout=10)
+    sound = f.evaluate("[Module.kitAudio.context.state, Module.kitAudio.node.constructor.name]")
+    if sound != ["running", "AudioWorkletNode"]:
+        raise CheckError("the sound after the first key: %s" % sound)
+    time.sleep(0.5)
     f.press("Escape")
     code = f.wait_for("Module.kitExitCode !== undefined && [Module.kitExitCode]", timeout=10)[0]
     time.sleep(0.5)  # an exception thrown by the end comes after it
@@ -45,15 +50,26 @@ def main():
         print("firefox test skipped: " + why, file=sys.stderr)
         return 77
     failed = False
-    with bidi_check.FirefoxSession(site) as f:
+    # This machine has no sound device, and Firefox's context for it would never run: Firefox's
+    # own stand-in for the sound system takes the blocks in its place.
+    with bidi_check.FirefoxSession(site, prefs={"media.cubeb.force_mock_context": True}) as f:
         for game in ("gridsiege", "glyphraid"):
             try:
                 play(f, game)
-                print("%-9s ok   in Firefox ESR: the title, then Escape ends cleanly" % game)
+                print("%-9s ok   in Firefox ESR: the title, sound after a key, then Escape ends "
+                      "cleanly" % game)
             except CheckError as e:
                 failed = True
                 print("%-9s FAIL in Firefox ESR: %s" % (game, e))
                 print("  console:\n    " + "\n    ".join(f.console[-10:]))
+        try:
+            for game in ("gridsiege", "glyphraid"):
+                for ended in (False, True):
+                    back_to(f, game, ended)
+            print("back      ok   in Firefox ESR: both games back from the back/forward cache")
+        except (Failed, CheckError) as e:
+            failed = True
+            print("back      FAIL in Firefox ESR: %s" % e)
     return 1 if failed else 0
 
 

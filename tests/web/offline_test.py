@@ -9,6 +9,8 @@ so that a new build can be put in its place. For each game:
                errors and reads the manifest (name, standalone, the 192 and 512 px icons);
   offline      with the server stopped, a reload shows the title frame, and a key starts the
                sound through its worklet;
+  index        with the server stopped, the ended panel's "Both games" opens the site's index,
+               with its style sheet (the index's own worker, which a game's page registers);
   update       a new build served (another version in its worker) replaces the game's cache,
                leaving the other game's alone, and the next reload is the new build, offline too.
 Exit status: 0 passed, 1 failed, 77 skipped (no Chromium or python3-websocket).
@@ -73,6 +75,11 @@ def installable(s, site, game, version):
     title(s, game)
     s.wait_for("navigator.serviceWorker.controller !== null", timeout=30)
     check(game + "-" + version in caches(s), "no cache %s-%s: %s" % (game, version, caches(s)))
+    try:  # the index's worker, registered by the game's page beside its own
+        s.wait_for("(async () => (await %s).some(k => k.startsWith('site-')))()" % CACHES_JS,
+                   timeout=30)
+    except CheckError:
+        raise Failed("no cache of the site's index: %s" % caches(s))
     errors = s.call("Page.getInstallabilityErrors")["installabilityErrors"]
     check(not errors, "installability errors: %s" % errors)
     manifest = s.call("Page.getAppManifest")
@@ -101,6 +108,26 @@ def offline(s, game, new_build):
     node = s.evaluate("Module.kitAudio.node.constructor.name")
     check(node == "AudioWorkletNode", "sound through a %s" % node)
     return "title at %.0f ms and sound with the server stopped" % first
+
+
+def index(s, game):
+    """The ended panel's "Both games" leads to the site's index, styled, with no network."""
+    s.open(game + "/")
+    title(s, game)
+    if game == "glyphraid":  # Escape ends Gridsiege on its title, Glyphraid in play
+        s.press("Enter", hold=0.1)
+        time.sleep(0.3)
+    s.press("Escape", hold=0.1)
+    s.wait_for("Module.kitExitCode !== undefined", timeout=10)
+    s.evaluate("document.querySelector('#ended a').click(), true")
+    s.wait_for("location.pathname === '/' && document.readyState === 'complete'", timeout=10)
+    shown = s.evaluate("[document.title, document.querySelectorAll('main li a').length, "
+                       "getComputedStyle(document.body).backgroundColor, "
+                       "!!navigator.serviceWorker.controller]")
+    # From the index's worker, not from what the browser's own cache may have kept.
+    check(shown == ["Gridsiege and Glyphraid", 2, "rgb(0, 0, 0)", True],
+          "the index shows [title, games, background, controlled]: %s" % shown)
+    return "the ended panel's link to the index, styled, with the server stopped"
 
 
 def update(s, game, version):
@@ -164,6 +191,7 @@ def run(s, served, versions):
         return 1
     restart(False)
     passed &= stage("offline", lambda game: offline(s, game, False))
+    passed &= stage("index", lambda game: index(s, game))
     for game in GAMES:
         serve_new_build(served, game)
     restart(True)

@@ -38,9 +38,12 @@ def missing_requirements():
 class FirefoxSession:
     """A Server for a folder and a headless Firefox with a fresh profile, one tab."""
 
-    def __init__(self, root, width=1100, height=760, timeout=30.0):
+    def __init__(self, root, width=1100, height=760, timeout=30.0, prefs=None):
         self.server = Server(root)
         self.profile = tempfile.mkdtemp(prefix="kit-web-firefox-")
+        with open(os.path.join(self.profile, "user.js"), "w") as f:
+            for name, value in (prefs or {}).items():
+                f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
         self.console = []  # "level: text" of console calls and uncaught exceptions
         self.errors = []   # the uncaught exceptions alone
         self._id = 0

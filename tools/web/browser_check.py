@@ -357,10 +357,13 @@ class Page:
 
 
 class Browser(Page):
-    """Chromium headless with a fresh profile; one page, driven over its DevTools WebSocket."""
+    """Chromium headless with a fresh profile, or the given one (kept at the end); one page, driven
+    over its DevTools WebSocket."""
 
-    def __init__(self, width=1280, height=800, timeout=30.0, autoplay_needs_gesture=True, extra_flags=()):
-        self.profile = tempfile.mkdtemp(prefix="kit-web-chromium-")
+    def __init__(self, width=1280, height=800, timeout=30.0, autoplay_needs_gesture=True, extra_flags=(),
+                 profile=None):
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="kit-web-chromium-")
         self.width, self.height = width, height
         self._start_state()
         flags = [
@@ -382,6 +385,10 @@ class Browser(Page):
         if not autoplay_needs_gesture:
             flags.append("--autoplay-policy=no-user-gesture-required")
         flags += list(extra_flags)
+        try:  # a profile used before names the port of its last run
+            os.remove(os.path.join(self.profile, "DevToolsActivePort"))
+        except OSError:
+            pass
         self.log_path = os.path.join(self.profile, "chromium.log")
         self._log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([CHROMIUM] + flags + ["about:blank"], stdout=self._log,
@@ -463,7 +470,23 @@ class Browser(Page):
                 self.proc.wait()
             self.proc = None
         self._log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def kill(self):
+        """Ends Chromium and its helpers at once (SIGKILL), as a crash or a power cut would."""
+        if self.proc is not None:
+            os.killpg(self.proc.pid, signal.SIGKILL)  # our group only
+            self.proc.wait()
+            self.proc = None
+        self.ws = None
+        self.close()
 
 
 class Session(Browser):
@@ -488,12 +511,6 @@ class Session(Browser):
             super().close()
         finally:
             self.server.stop()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 def main(argv=None):

@@ -2,6 +2,7 @@
 # tools/web/install-web-deps.sh — installs the Debian 12 packages that the web build and its browser
 # check need, when any is missing:
 #   emscripten (emcc, with binaryen, clang-14, lld-14, node-acorn), nodejs, chromium and firefox-esr (headless browsers),
+#   webkit2gtk-driver (WebKitWebDriver and WebKitGTK's MiniBrowser: Safari's engine) with xvfb (its window's display),
 #   python3-websocket (DevTools client of tools/web/browser_check.py, run by Debian's /usr/bin/python3),
 #   dpkg-dev (apt-get source, used by tools/web/build-vorbis.sh).
 # A nodejs package that is already installed is kept, whatever its origin.
@@ -37,6 +38,7 @@ fi
 chromium_ver="$(chromium --version 2>/dev/null || true)"
 [ -n "$chromium_ver" ] || { echo "chromium does not run" >&2; status=1; }
 command -v firefox-esr >/dev/null || { echo "firefox-esr not found" >&2; status=1; }
+command -v WebKitWebDriver >/dev/null || { echo "WebKitWebDriver not found" >&2; status=1; }
 /usr/bin/python3 -c 'import websocket' 2>/dev/null || { echo "python3-websocket missing" >&2; status=1; }
 if [ "$status" -eq 0 ]; then
   echo "emcc: $emcc_ver"

@@ -41,6 +41,14 @@
     loading.hidden = false;
   }
 
+  // The height of the lines under the picture: the keys, and a notice of a save lost.
+  function below() {
+    let height = 0;
+    for (const line of view.children)
+      if (line !== canvas) height += line.getBoundingClientRect().height;
+    return height;
+  }
+
   // The picture as large as the view holds it, under it the line of keys. Where a whole factor
   // fits, the largest one, nearest-neighbour: in the screen's own pixels, or in CSS pixels where
   // that is larger (a screen of 1.5 device pixels to one). Where not even 1x fits, the canvas
@@ -53,7 +61,7 @@
     const w = c.width, h = c.height;
     const ratio = window.devicePixelRatio || 1;
     const room = view.getBoundingClientRect();
-    const fit = Math.min(room.width / w, (room.height - hint.getBoundingClientRect().height) / h);
+    const fit = Math.min(room.width / w, (room.height - below()) / h);
     let size = fit, scale = 1;
     if (fit >= 1)
       size = Math.max(Math.floor(fit * ratio + 1e-9) / ratio, Math.floor(fit));
@@ -258,6 +266,18 @@
     layout();
   }
 
+  // A save that the browser would not keep: said once, under the picture, as long as the page
+  // stays.
+  function showSaveLost() {
+    const line = document.createElement('p');
+    line.className = 'notice';
+    line.setAttribute('role', 'alert');
+    line.textContent = 'This browser did not keep the game\'s save: its storage for this site ' +
+        'is full or blocked, so what was saved is gone once this page closes.';
+    view.append(line);
+    layout();
+  }
+
   function showEnded(text, message) {
     showStatus('');
     ended.querySelector('.what').textContent = text;
@@ -282,6 +302,7 @@
     kitLayout: layout,
     kitPresent: present,
     kitMessage: (text) => { Module.kitLastMessage = text; },
+    kitSaveLost: showSaveLost,
     kitEnded: (code) => {
       Module.kitExitCode = code;
       showEnded(document.title + (code === 0 ? ' has ended.' : ' has stopped.'),
@@ -293,7 +314,14 @@
     },
   });
 
+  // A page shown again from the browser's back/forward cache: one whose game had ended starts it
+  // afresh, as "Play again" does; one still running goes on as after being hidden.
+  function restored(event) {
+    if (event.persisted && Module.kitExitCode !== undefined) location.reload();
+  }
+
   ended.querySelector('button').addEventListener('click', () => location.reload());
+  window.addEventListener('pageshow', restored);
   window.addEventListener('resize', layout);
   const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)');
   if (coarse && coarse.matches) useTouch();
