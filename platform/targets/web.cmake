@@ -46,10 +46,10 @@ set(KIT_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 # it / the other keys / the key that ends the game (held to press, far from Fire), as Label=key
 # with the kit's virtual key numbers (kit-web.js).
 set(KIT_WEB_KEYS_gridsiege "Enter start · ← → roll · Ctrl fire · Shift+← → dash · P pause · Esc pause/quit")
-set(KIT_WEB_TOUCH_KEYS_gridsiege "Start or tap the picture · pad roll · Fire fire · Dash+pad dash · Pause pause · hold Esc pause/quit")
+set(KIT_WEB_TOUCH_KEYS_gridsiege "Start or tap the picture · pad roll · Fire · Dash+pad dash · Pause · hold Esc pause/quit")
 set(KIT_WEB_TOUCH_gridsiege "37,39 / Fire=162 Dash=160 / Start=13 Pause=80 / Esc=27")
 set(KIT_WEB_KEYS_glyphraid "Enter start · arrows fly · Space fire · W pause · Esc quit")
-set(KIT_WEB_TOUCH_KEYS_glyphraid "Start or tap the picture · pad fly · Fire fire · Pause pause · hold Quit quit")
+set(KIT_WEB_TOUCH_KEYS_glyphraid "Start or tap the picture · pad fly · Fire · Pause · hold Quit to quit")
 set(KIT_WEB_TOUCH_glyphraid "37,39,38,40 / Fire=32 / Start=13 Pause=87 / Quit=27")
 
 # The games' version (packaging/changelog): the first part of the name of each service worker's

@@ -127,11 +127,13 @@
   const GAME_FRAME_MS = 1000 / 60;
 
   // The display's refresh, from the animation frames' times (a mean that follows changes, pauses
-  // left out), and the refreshes a frame stays for.
+  // left out, a gap of refreshes the page missed taken as that many), and the refreshes a frame
+  // stays for.
   function timeRefresh(now) {
-    const since = now - display.lastRefresh;
+    let since = now - display.lastRefresh;
     display.lastRefresh = now;
     if (!(since > 2 && since < 50)) return;
+    if (display.refreshMs) since /= Math.max(1, Math.round(since / display.refreshMs));
     display.refreshMs += display.refreshMs ? (since - display.refreshMs) / 16 : since;
     display.every = Math.max(1, Math.floor(GAME_FRAME_MS / display.refreshMs + 0.1));
   }
