@@ -2,7 +2,8 @@
 // program's script starts from, the canvas's size on the page, the touch controls, the loading,
 // message and ended states, and the frames' way to the screen. The backend (platform/web/*.cpp)
 // calls kitLayout, kitPresent, kitMessage and kitEnded, gives the controls kitTouchKey, and
-// counts frames and sound blocks played in kitStats.
+// counts frames and sound blocks played in kitStats; kitPictureScale is the picture's size for
+// any screen.
 'use strict';
 (() => {
   const stage = document.querySelector('.stage');
