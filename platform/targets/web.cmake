@@ -44,13 +44,16 @@ add_compile_options(-msimd128)
 set(KIT_WEB_PAGES ${KIT_WEB_DIR}/pages)
 set(KIT_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 
-# Each page's line of keys under the picture, and its touch controls: the direction pad's keys
-# (left, right[, up, down]) / the fire button and those beside it / the other keys, as Label=key
+# Each page's line of keys under the picture, the same line for its touch controls, and the
+# controls: the direction pad's keys (left, right[, up, down]) / the fire button and those beside
+# it / the other keys / the key that ends the game (held to press, far from Fire), as Label=key
 # with the kit's virtual key numbers (kit-web.js).
 set(KIT_WEB_KEYS_gridsiege "Enter start · ← → roll · Ctrl fire · Shift+← → dash · P pause · Esc pause/quit")
-set(KIT_WEB_TOUCH_gridsiege "37,39 / Fire=162 Dash=160 / Start=13 Pause=80 Esc=27")
+set(KIT_WEB_TOUCH_KEYS_gridsiege "Start or tap the picture · pad roll · Fire · Dash+pad dash · Pause · hold Esc pause/quit")
+set(KIT_WEB_TOUCH_gridsiege "37,39 / Fire=162 Dash=160 / Start=13 Pause=80 / Esc=27")
 set(KIT_WEB_KEYS_glyphraid "Enter start · arrows fly · Space fire · W pause · Esc quit")
-set(KIT_WEB_TOUCH_glyphraid "37,39,38,40 / Fire=32 / Start=13 Pause=87 Quit=27")
+set(KIT_WEB_TOUCH_KEYS_glyphraid "Start or tap the picture · pad fly · Fire · Pause · hold Quit to quit")
+set(KIT_WEB_TOUCH_glyphraid "37,39,38,40 / Fire=32 / Start=13 Pause=87 / Quit=27")
 
 # The games' version (packaging/changelog): the first part of the name of each service worker's
 # cache.
@@ -87,6 +90,7 @@ function(make_web_site)
     list(GET parts 1 GAME_TITLE)
     set(GAME_KEYS "${KIT_WEB_KEYS_${GAME}}")
     set(GAME_TOUCH "${KIT_WEB_TOUCH_${GAME}}")
+    set(GAME_TOUCH_KEYS "${KIT_WEB_TOUCH_KEYS_${GAME}}")
     set(dir ${KIT_WEB_SITE}/${GAME})
     set_target_properties(${GAME} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${dir})
     configure_file(${KIT_WEB_PAGES}/game.html.in ${dir}/index.html @ONLY)

@@ -1,21 +1,28 @@
 #!/usr/bin/python3
-"""Both games' web pages on a phone: Chromium's mobile emulation, played with touches.
+"""Both games' web pages on phones: Chromium's mobile emulation, played with touches.
 
     tests/web/phone_test.py [SITE] [--shots DIR]
 
-A phone 390 x 844 CSS pixels at 3 device pixels to one, with a touch screen, held upright and
-then on its side. For each game and way up the test loads the page and checks its layout: the
-touch controls are shown, none of them over the picture; the picture fills the room left for it
-(its width, or its height above the line of keys), drawn at the whole factor just above its size
-and shrunk smoothly; the line of keys is under it. Then it plays with touch events
-(Input.dispatchTouchEvent), one or two fingers at a time:
+Two phones with touch screens, 390 x 844 CSS pixels at 3 device pixels to one and 412 x 915 at
+2.625, each held upright and then on its side. For each phone, game and way up the test loads the
+page and checks its layout: the touch controls are shown, none of them over the picture or over
+each other, each at least 44 CSS pixels a side; the quit key far from Fire; a full-screen button;
+upright, the advice to turn the phone; the picture fills the room left for it (its width, or its
+height above the line of keys), drawn at the whole factor just above its size and shrunk
+smoothly; the line of keys is under it and names the touch controls. A tap on the title picture
+starts the game; a short tap on the quit key sends no Escape and the game goes on, one held for a
+second sends it (Glyphraid then ends). The full-screen button is tapped last (a browser that
+refuses is no fault). The character size reached (CSS pixels a character cell) is printed.
+On the first phone the test also plays with touch events (Input.dispatchTouchEvent), one or two
+fingers at a time:
   Gridsiege  Start starts; a finger on the pad's right half rolls the gun right; one on its left
              half and another on Fire roll it left and fire a shot; a finger sliding off the pad
              onto the picture stops the gun, and the pad moves it again after.
   Glyphraid  Start starts; the pad's up and left move the ship; Fire held fires volleys of red
              bullets, also while another finger flies; a finger sliding off Fire stops them.
 The first touch starts the sound. Each page, as the player sees it after play, is kept as
-DIR/phone-GAME-portrait.png and DIR/phone-GAME-landscape.png (default DIR: shots beside SITE).
+DIR/phone-WIDTH-GAME-portrait.png and DIR/phone-WIDTH-GAME-landscape.png (default DIR: shots
+beside SITE).
 Exit status: 0 passed, 1 failed, 77 skipped (no Chromium or python3-websocket).
 """
 
@@ -28,8 +35,11 @@ from page_checks import GUN, RED, ROOT, SHOT, Failed, check
 import browser_check  # noqa: E402  (page_checks puts it on the path)
 from browser_check import CheckError, Session  # noqa: E402
 
-PHONE = (390, 844)  # CSS pixels, upright
-DENSITY = 3
+PHONES = (((390, 844), 3), ((412, 915), 2.625))  # CSS pixels upright, device pixels to one
+CELL = {"gridsiege": (10, 13), "glyphraid": (8, 10)}  # a character cell, in picture pixels
+ESCAPE, ENTER = 27, 13
+FAR_FROM_FIRE = 100  # CSS pixels at least between the quit key and Fire
+LEAST = 44  # CSS pixels, a control's least side
 
 # The picture's and each control's box on the page, the canvas's backing size and the hint's box.
 LAYOUT_JS = """(() => {
@@ -42,6 +52,8 @@ LAYOUT_JS = """(() => {
           hintText: document.querySelector('.keys').textContent,
           controls: Array.from(document.querySelectorAll('.pad, .control'), (e) =>
               [e.className, e.textContent, box(e)]),
+          turn: Array.from(document.querySelectorAll('.turn'), (e) =>
+              e.getClientRects().length ? e.textContent : null),
           backing: [canvas.width, canvas.height], picture: [Module.kitCanvas.width,
           Module.kitCanvas.height], scale: Module.kitCanvas.scale,
           rendering: getComputedStyle(canvas).imageRendering};
@@ -119,19 +131,53 @@ def overlaps(a, b):
     return a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5
 
 
-def check_layout(s, game, way, size):
+def apart(a, b):
+    """The distance between two boxes (0 where they touch or overlap)."""
+    return ((max(0, a[0] - b[2], b[0] - a[2]) ** 2 + max(0, a[1] - b[3], b[1] - a[3]) ** 2) **
+            0.5)
+
+
+def least_side(name, box):
+    """The least side a control must have: a pad's arrows are each a third of it (a half of a
+    pad of left and right only), buttons their own box."""
+    if "pad" not in name.split():
+        return (LEAST, LEAST)
+    return (2 * LEAST, LEAST) if "across" in name.split() else (3 * LEAST, 3 * LEAST)
+
+
+def check_layout(s, game, way, size, density):
     """The controls around the picture, the picture as large as its room holds it, the hint
     under it. Returns the picture's size on the page in CSS pixels."""
     got = s.evaluate(LAYOUT_JS)
-    check(got["touch"] and len(got["controls"]) >= 5, "%s %s: no touch controls: %s" % (
+    check(got["touch"] and len(got["controls"]) >= 6, "%s %s: no touch controls: %s" % (
         game, way, got["controls"]))
     page = (0, 0) + size
-    for name, label, box in got["controls"]:
+    named = {}
+    for i, (name, label, box) in enumerate(got["controls"]):
+        what = label or name
+        named[label] = (name, box)
         check(not overlaps(box, got["canvas"]), "%s %s: the control %r (%s) covers the picture "
-              "%s" % (game, way, label or name, box, got["canvas"]))
+              "%s" % (game, way, what, box, got["canvas"]))
         check(box[0] >= -0.5 and box[1] >= -0.5 and box[2] <= page[2] + 0.5 and
               box[3] <= page[3] + 0.5, "%s %s: the control %r is off the screen: %s" % (
-                  game, way, label or name, box))
+                  game, way, what, box))
+        w, h = least_side(name, box)
+        check(box[2] - box[0] >= w - 0.01 and box[3] - box[1] >= h - 0.01, "%s %s: the control "
+              "%r is %.1f x %.1f CSS px" % (game, way, what, box[2] - box[0], box[3] - box[1]))
+        for other, other_label, other_box in got["controls"][i + 1:]:
+            check(not overlaps(box, other_box), "%s %s: the controls %r and %r overlap" % (
+                game, way, what, other_label or other))
+    quits = [(label, box) for name, label, box in got["controls"] if "quit" in name.split()]
+    fire = named.get("Fire")
+    check(len(quits) == 1 and fire, "%s %s: no one quit key and Fire: %s" % (
+        game, way, got["controls"]))
+    gap = apart(quits[0][1], fire[1])
+    check(gap >= FAR_FROM_FIRE, "%s %s: %s is %.0f CSS px from Fire" % (
+        game, way, quits[0][0], gap))
+    check("Full screen" in named, "%s %s: no full-screen button" % (game, way))
+    turn = [t for t in got["turn"] if t]
+    check(turn == (["turn the phone for a bigger picture"] if way == "portrait" else []),
+          "%s %s: the advice to turn the phone reads %s" % (game, way, turn))
     (left, top, right, bottom), view = got["canvas"], got["view"]
     w, h = right - left, bottom - top
     pw, ph = got["picture"]
@@ -139,14 +185,17 @@ def check_layout(s, game, way, size):
     fit = min(room_w / pw, room_h / ph)
     check(fit < 1 and abs(w - pw * fit) <= 1 and abs(h - ph * fit) <= 1, "%s %s: the picture is "
           "%.0fx%.0f CSS px where %.0fx%.0f fit" % (game, way, w, h, pw * fit, ph * fit))
-    scale = -(-fit * DENSITY // 1)  # the whole factor just above the device pixels per pixel
+    scale = -(-fit * density // 1)  # the whole factor just above the device pixels per pixel
     check(got["scale"] == scale and got["backing"] == [pw * scale, ph * scale] and
           got["rendering"] == "auto", "%s %s: the canvas holds %s (%sx) drawn %s for %.2f device "
           "pixels a pixel" % (game, way, got["backing"], got["scale"], got["rendering"],
-                               fit * DENSITY))
-    check(got["hint"][1] >= bottom - 0.5 and "start" in got["hintText"],
-          "%s %s: no line of keys under the picture: %s" % (game, way, got["hint"]))
-    return w, h
+                               fit * density))
+    text = got["hintText"]
+    check(got["hint"][1] >= bottom - 0.5 and "Fire" in text and "tap the picture" in text and
+          "Ctrl" not in text and "Space" not in text,
+          "%s %s: the line under the picture does not name the touch controls: %r at %s" % (
+              game, way, text, got["hint"]))
+    return w, h, pw, ph
 
 
 def check_sound(s, game):
@@ -188,11 +237,12 @@ def shots_left_of(s, x):
     return picture_pixels(s, SHOT, (0, 24, min(640, int(x) + 30), 440))["count"]
 
 
+def gridsiege_started(s):
+    return gun_or_none(s) is not None
+
+
 def gridsiege(s, way):
     f = Fingers(s)
-    check(not s.evaluate("Module.kitAudio"), "gridsiege: sound before any touch")
-    f.tap(button(s, "Start"))  # "hold ENTER": the title asks for Enter down at a frame
-    check(until(lambda: gun_or_none(s) is not None), "gridsiege %s: Start began no game" % way)
     check_sound(s, "gridsiege")
     x0 = gun_x(s)
     f.press(1, centre(s, ".pad", (0.8, 0.5)))
@@ -267,12 +317,12 @@ def red_bullets(s, box=(0, 0, 1008, 710)):
     return picture_pixels(s, RED, box)["count"]
 
 
+def glyphraid_started(s):
+    return picture_pixels(s, SHIP, (0, 0, 1008, 710))["count"] > 50
+
+
 def glyphraid(s, way):
     f = Fingers(s)
-    check(not s.evaluate("Module.kitAudio"), "glyphraid: sound before any touch")
-    f.tap(button(s, "Start"), hold=0.1)
-    check(until(lambda: picture_pixels(s, SHIP, (0, 0, 1008, 710))["count"] > 50),
-          "glyphraid %s: Start began no game" % way)
     check_sound(s, "glyphraid")
     x0, y0 = ship_at(s)
 
@@ -310,20 +360,88 @@ def glyphraid(s, way):
           "(%s pixels)" % (way, above))
 
 
-def play(s, game, way, size, shots):
+# Records the keys the touch controls send the game, as [key, down].
+RECORD_KEYS_JS = """(() => {
+  window.kitSent = [];
+  const send = Module.kitTouchKey;
+  Module.kitTouchKey = (key, down) => { kitSent.push([key, down]); send(key, down); };
+  return true;
+})()"""
+
+
+def sent(s, key):
+    return [down for k, down in s.evaluate("kitSent") if k == key]
+
+
+def check_quit(s, game, way):
+    """A short tap on the quit key sends nothing and the game goes on; one held for a second
+    sends Escape (Glyphraid ends)."""
+    f = Fingers(s)
+    quit_at = s.evaluate("(() => { const r = document.querySelector('.control.quit')"
+                         ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                         " r.top + r.height / 2]; })()")
+    f.tap(tuple(quit_at), hold=0.4)
+    time.sleep(0.8)  # past the second a held finger needs
+    check(sent(s, ESCAPE) == [] and s.evaluate("Module.kitExitCode") is None,
+          "%s %s: a short tap on the quit key sent %s" % (game, way, sent(s, ESCAPE)))
+    filling = None
+    f.press(9, tuple(quit_at))
+    time.sleep(0.5)
+    filling = s.evaluate("document.querySelector('.control.quit').classList.contains('charging')"
+                         " && getComputedStyle(document.querySelector('.control.quit'),"
+                         " '::before').transform")
+    check(sent(s, ESCAPE) == [], "%s %s: the quit key sent Escape within half a second" % (
+        game, way))
+    check(until(lambda: sent(s, ESCAPE) == [True], timeout=2), "%s %s: the quit key held sent "
+          "%s" % (game, way, sent(s, ESCAPE)))
+    f.lift(9)
+    check(until(lambda: sent(s, ESCAPE) == [True, False]), "%s %s: the quit key was not let go"
+          % (game, way))
+    # Half-way the fill has grown part of the way across (a scale between none and all).
+    scale = float(filling.split("(")[1].split(",")[0]) if filling and "(" in filling else None
+    check(scale is not None and 0.1 < scale < 0.9, "%s %s: the quit key's fill half-way: %s" % (
+        game, way, filling))
+    if game == "glyphraid":
+        check(until(lambda: s.evaluate("Module.kitExitCode") == 0, timeout=5),
+              "glyphraid %s: Quit held did not end the game" % way)
+
+
+def full_screen(s):
+    """Taps the full-screen button; whether the browser went full screen (it may refuse)."""
+    Fingers(s).tap(button(s, "Full screen"), hold=0.1)
+    return until(lambda: s.evaluate("!!document.fullscreenElement"), timeout=1)
+
+
+def play(s, game, way, size, density, full, shots):
     width, height = size
     s.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
     s.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
-           deviceScaleFactor=DENSITY, mobile=True, screenOrientation=dict(
+           deviceScaleFactor=density, mobile=True, screenOrientation=dict(
                type="portraitPrimary" if way == "portrait" else "landscapePrimary",
                angle=0 if way == "portrait" else 90))
     s.open(game + "/")
     s.wait_for("Module.kitStats.frames > 0 || Module.kitExitCode !== undefined", timeout=30)
     check(s.evaluate("Module.kitExitCode") is None, "%s ended at start" % game)
-    picture = check_layout(s, game, way, size)
-    (gridsiege if game == "gridsiege" else glyphraid)(s, way)
-    s.screenshot(os.path.join(shots, "phone-%s-%s.png" % (game, way)))
-    return picture
+    w, h, pw, ph = check_layout(s, game, way, size, density)
+    check(not s.evaluate("Module.kitAudio"), "%s: sound before any touch" % game)
+    s.evaluate(RECORD_KEYS_JS)
+    # "hold ENTER": Gridsiege's title asks for Enter down at a frame.
+    Fingers(s).tap(centre(s, "canvas"))
+    started = gridsiege_started if game == "gridsiege" else glyphraid_started
+    check(until(lambda: started(s)) and sent(s, ENTER) == [True, False],
+          "%s %s: a tap on the title picture began no game (sent %s)" % (
+              game, way, sent(s, ENTER)))
+    if full:
+        (gridsiege if game == "gridsiege" else glyphraid)(s, way)
+    s.screenshot(os.path.join(shots, "phone-%d-%s-%s.png" % (size[0] if way == "portrait" else
+                                                              size[1], game, way)))
+    check_quit(s, game, way)
+    went = full_screen(s)
+    check(not [line for line in s.console if line.startswith("exception")],
+          "%s %s: the page threw: %s" % (game, way, s.console))
+    cell = CELL[game]
+    return "picture %.0fx%.0f CSS px, a character %.1f x %.1f CSS px; full screen %s" % (
+        w, h, cell[0] * w / pw, cell[1] * h / ph, "taken" if went else "refused")
 
 
 def main():
@@ -338,18 +456,20 @@ def main():
         return 77
     os.makedirs(shots, exist_ok=True)
     failed = False
-    for game in ("gridsiege", "glyphraid"):
-        for way, size in (("portrait", PHONE), ("landscape", PHONE[::-1])):
-            # A browser for each page: after two fingers on one page Chromium's touch emulation
-            # sends the next page no touches.
-            with Session(args.site, width=size[0], height=size[1]) as s:
-                try:
-                    w, h = play(s, game, way, size, shots)
-                    print("%-9s ok   %-9s picture %.0fx%.0f CSS px" % (game, way, w, h))
-                except (Failed, CheckError) as e:
-                    failed = True
-                    print("%-9s FAIL %-9s %s" % (game, way, e))
-                    print("  console:\n    " + "\n    ".join(s.console[-15:]))
+    for n, (phone, density) in enumerate(PHONES):
+        for game in ("gridsiege", "glyphraid"):
+            for way, size in (("portrait", phone), ("landscape", phone[::-1])):
+                # A browser for each page: after two fingers on one page Chromium's touch
+                # emulation sends the next page no touches.
+                with Session(args.site, width=size[0], height=size[1]) as s:
+                    name = "%dx%d" % phone
+                    try:
+                        got = play(s, game, way, size, density, n == 0, shots)
+                        print("%s %-9s ok   %-9s %s" % (name, game, way, got))
+                    except (Failed, CheckError) as e:
+                        failed = True
+                        print("%s %-9s FAIL %-9s %s" % (name, game, way, e))
+                        print("  console:\n    " + "\n    ".join(s.console[-15:]))
     print("screenshots in " + shots)
     return 1 if failed else 0
 

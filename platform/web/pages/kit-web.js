@@ -2,7 +2,8 @@
 // program's script starts from, the canvas's size on the page, the touch controls, the loading,
 // message and ended states, and the frames' way to the screen. The backend (platform/web/*.cpp)
 // calls kitLayout, kitPresent, kitMessage and kitEnded, gives the controls kitTouchKey, and
-// counts frames and sound blocks played in kitStats.
+// counts frames and sound blocks played in kitStats; kitPictureScale is the picture's size for
+// any screen.
 'use strict';
 (() => {
   const stage = document.querySelector('.stage');
@@ -49,30 +50,40 @@
     return height;
   }
 
-  // The picture as large as the view holds it, under it the line of keys. Where a whole factor
-  // fits, the largest one, nearest-neighbour: in the screen's own pixels, or in CSS pixels where
-  // that is larger (a screen of 1.5 device pixels to one). Where not even 1x fits, the canvas
-  // holds the picture enlarged by the whole factor just above the shown size, nearest-neighbour,
-  // and the browser shrinks that smoothly: edges as sharp as the screen allows (a 640-pixel
-  // picture on a phone 390 CSS pixels and 1170 device pixels wide: 2x, then shrunk to 1170).
+  // The picture's size for a room of roomW x roomH CSS pixels on a screen of ratio device pixels
+  // to one: width and height in CSS pixels, device, the device pixels a picture pixel; scale, the
+  // whole factor the canvas holds it enlarged by; smooth, whether the browser shrinks that. A
+  // whole number of device pixels a picture pixel, the largest that fits, nearest-neighbour,
+  // wherever one fits (a screen at 125 %: 1 or 2 device pixels, 0.8 or 1.6 CSS pixels, never an
+  // uneven 1.25). Where none fits (a window a little under 1x), and on dense screens (2 device
+  // pixels to one or more: phones, tablets) where the picture is larger than its room, the
+  // canvas holds the picture enlarged by the whole factor just above the device pixels a pixel,
+  // nearest-neighbour, and the browser shrinks that smoothly to whole device pixels, rounded
+  // down: every line of the picture kept, edges as sharp as the screen allows. (A whole factor
+  // there would leave a 640-pixel picture 213 CSS pixels wide on a phone of 390.)
+  function pictureScale(w, h, roomW, roomH, ratio) {
+    const fit = Math.min(roomW / w, roomH / h);
+    const whole = Math.floor(fit * ratio + 1e-9);
+    if (whole >= 1 && (fit >= 1 || ratio < 2))
+      return {width: w * whole / ratio, height: h * whole / ratio, device: whole, scale: 1,
+              smooth: false};
+    const across = (n) => Math.floor(n * fit * ratio + 1e-6) / ratio;
+    return {width: across(w), height: across(h), device: fit * ratio,
+            scale: Math.max(1, Math.ceil(fit * ratio - 1e-9)), smooth: true};
+  }
+
+  // The picture as large as the view holds it, the line of keys under it.
   function layout() {
     const c = Module.kitCanvas;
     if (!c) return;
-    const w = c.width, h = c.height;
-    const ratio = window.devicePixelRatio || 1;
     const room = view.getBoundingClientRect();
-    const fit = Math.min(room.width / w, (room.height - below()) / h);
-    let size = fit, scale = 1;
-    if (fit >= 1)
-      size = Math.max(Math.floor(fit * ratio + 1e-9) / ratio, Math.floor(fit));
-    else
-      scale = Math.max(1, Math.ceil(fit * ratio - 1e-9));
-    rescale(c, scale);
-    // Shrunk: whole device pixels, rounded down, so that it never spills out of the view.
-    const across = (n) => (fit >= 1 ? n * size : Math.floor(n * size * ratio) / ratio) + 'px';
-    canvas.style.width = across(w);
-    canvas.style.height = across(h);
-    canvas.style.imageRendering = fit >= 1 ? 'pixelated' : 'auto';
+    const fit = pictureScale(c.width, c.height, room.width,
+                             room.height - below(),
+                             window.devicePixelRatio || 1);
+    rescale(c, fit.scale);
+    canvas.style.width = fit.width + 'px';
+    canvas.style.height = fit.height + 'px';
+    canvas.style.imageRendering = fit.smooth ? 'auto' : 'pixelated';
   }
 
   // The canvas holding the picture enlarged by scale; the unscaled picture is kept in a canvas of
@@ -109,24 +120,44 @@
     c.context.drawImage(picture.canvas, 0, 0, canvas.width, canvas.height);
   }
 
-  // Frames reach the screen at the display's pace: each present is queued and each animation
-  // frame puts the oldest waiting one on the canvas. Two may wait, so a present that lands a little
+  // Frames reach the screen at the display's pace: each present is queued and an animation frame
+  // puts the oldest waiting one on the canvas. Two may wait, so a present that lands a little
   // early against the display's refresh is shown one refresh later instead of being replaced
-  // unseen; a third replaces the oldest (counted as dropped). Refreshes with nothing new while
-  // frames come are counted as repeats. What the queue adds to a key's way to the screen: the
-  // wait for the next animation frame (up to one refresh), and one refresh more for a frame that
-  // came in the same refresh as the one before it (it would otherwise never be seen) and for the
-  // frames behind it, until a refresh passes with no new frame.
-  const display = {waiting: [], spare: [], running: false};
+  // unseen; a third replaces the oldest (counted as dropped). On a display of 120 Hz or more a
+  // frame stays for the whole refreshes a game frame lasts (two at 120 Hz, two or three at
+  // 144 Hz), so one that comes a little late does not leave the one before it a single refresh.
+  // Refreshes beyond that with nothing new while frames come are counted as repeats. What the
+  // queue adds to a key's way to the screen: the wait for the next animation frame (up to one
+  // refresh), and one refresh more for a frame that came in the same refresh as the one before
+  // it (it would otherwise never be seen) and for the frames behind it, until a refresh passes
+  // with no new frame.
+  const display = {waiting: [], spare: [], running: false, refreshMs: 0, lastRefresh: null,
+                   every: 1, age: Infinity};
+  const GAME_FRAME_MS = 1000 / 60;
 
-  function paint() {
+  // The display's refresh, from the animation frames' times (a mean that follows changes, pauses
+  // left out, a gap of refreshes the page missed taken as that many), and the refreshes a frame
+  // stays for.
+  function timeRefresh(now) {
+    let since = now - display.lastRefresh;
+    display.lastRefresh = now;
+    if (!(since > 2 && since < 50)) return;
+    if (display.refreshMs) since /= Math.max(1, Math.round(since / display.refreshMs));
+    display.refreshMs += display.refreshMs ? (since - display.refreshMs) / 16 : since;
+    display.every = Math.max(1, Math.floor(GAME_FRAME_MS / display.refreshMs + 0.1));
+  }
+
+  function paint(now) {
     const stats = Module.kitStats;
-    const frame = display.waiting.shift();
+    timeRefresh(now);
+    const due = ++display.age >= display.every;
+    const frame = due && display.waiting.shift();
     if (frame) {
       show(frame);
       display.spare.push(frame);
+      display.age = 0;
       stats.shown++;
-    } else if (stats.frames > 0 && Module.kitExitCode === undefined) {
+    } else if (due && stats.frames > 0 && Module.kitExitCode === undefined) {
       stats.repeats++;
     }
     if (Module.kitExitCode === undefined || display.waiting.length) requestAnimationFrame(paint);
@@ -151,11 +182,15 @@
   }
 
   // On-screen controls, shown where touch is the input (a coarse pointer, or from the first
-  // touch on): the line of keys' data-touch is "L,R[,U,D] / Fire=K More=K / Other=K ...": the
-  // direction pad's keys, the fire button and those beside it, then the other keys (virtual key
-  // numbers). Each is its key, pressed while a finger is on it; a finger sliding off lets go.
-  // The pad's keys follow the finger's direction from its centre (diagonals press two).
+  // touch on): the line of keys' data-touch is "L,R[,U,D] / Fire=K More=K / Other=K ... /
+  // Quit=K": the direction pad's keys, the fire button and those beside it, the other keys
+  // (virtual key numbers), then the key that ends the game, in the corner far from Fire. Each is
+  // its key, pressed while a finger is on it; a finger sliding off lets go. The pad's keys follow
+  // the finger's direction from its centre (diagonals press two). The quit key is pressed only
+  // once a finger has held it for QUIT_HOLD_MS, while its fill grows; a finger lifted or slid off
+  // before that presses nothing. A tap on the picture is Enter (it starts a game).
   const controls = {pad: null, buttons: null, fingers: new Map(), held: new Map()};
+  const QUIT_HOLD_MS = 1000;
 
   function makeButton(label, key, kind) {
     const button = document.createElement('div');
@@ -166,7 +201,7 @@
   }
 
   function makeControls(spec) {
-    const [padKeys = '', near = '', other = ''] = spec.split('/');
+    const [padKeys = '', near = '', other = '', far = ''] = spec.split('/');
     const pad = document.createElement('div');
     const keys = padKeys.split(',').map(Number).filter((k) => k > 0);
     pad.className = 'pad' + (keys.length > 2 ? '' : ' across');
@@ -191,13 +226,15 @@
       return line;
     };
     buttons.append(row(other, 'other'), row(near, 'near'));
-    for (const part of [pad, buttons]) {
+    const corner = makeCorner(row(far, 'far'));
+    canvas.dataset.key = 13;
+    for (const part of [pad, buttons, corner, canvas]) {
       part.addEventListener('pointerdown', fingerDown);
       part.addEventListener('pointermove', fingerMoved);
       part.addEventListener('pointerup', fingerGone);
       part.addEventListener('pointercancel', fingerGone);
       part.addEventListener('lostpointercapture', fingerGone);
-      stage.append(part);
+      if (part !== canvas) stage.append(part);
     }
     controls.pad = pad;
     controls.buttons = buttons;
@@ -231,35 +268,110 @@
   }
 
   function fingerAt(finger, x, y) {
-    const now = keysUnder(finger.control, x, y);
+    let now = finger.gone ? [] : keysUnder(finger.control, x, y);
+    if (finger.control.classList.contains('quit')) now = charge(finger, now);
     for (const key of finger.keys) if (!now.includes(key)) hold(key, -1);
     for (const key of now) if (!finger.keys.includes(key)) hold(key, +1);
     finger.keys = now;
   }
 
+  // The quit key for a finger on it (keys: what keysUnder gives): none until the finger has held
+  // it for QUIT_HOLD_MS, then the key until the finger goes.
+  function charge(finger, keys) {
+    const control = finger.control;
+    if (!keys.length) {
+      clearTimeout(finger.timer);
+      finger.timer = null;
+      finger.charged = false;
+      control.classList.remove('charging');
+      return [];
+    }
+    if (finger.charged) return keys;
+    if (!finger.timer) {
+      control.classList.add('charging');
+      finger.timer = setTimeout(() => {
+        finger.timer = null;
+        finger.charged = true;
+        fingerAt(finger, finger.x, finger.y);
+      }, QUIT_HOLD_MS);
+    }
+    return [];
+  }
+
   function fingerDown(event) {
-    const control = event.target.closest('.control, .pad');
+    const control = event.currentTarget === canvas ? canvas :
+                    event.target.closest('.control[data-key], .pad');
     if (!control || controls.fingers.has(event.pointerId)) return;
+    if (control === canvas && !stage.classList.contains('touch')) return;
     event.preventDefault();
     control.setPointerCapture(event.pointerId);
     const finger = {control: control, keys: []};
     controls.fingers.set(event.pointerId, finger);
-    fingerAt(finger, event.clientX, event.clientY);
+    fingerMoved(event);
   }
 
   function fingerMoved(event) {
     const finger = controls.fingers.get(event.pointerId);
-    if (finger) fingerAt(finger, event.clientX, event.clientY);
+    if (!finger) return;
+    finger.x = event.clientX;
+    finger.y = event.clientY;
+    fingerAt(finger, finger.x, finger.y);
   }
 
   function fingerGone(event) {
     const finger = controls.fingers.get(event.pointerId);
     if (!finger) return;
     controls.fingers.delete(event.pointerId);
-    for (const key of finger.keys) hold(key, -1);
+    finger.gone = true;
+    fingerAt(finger, finger.x, finger.y);
+  }
+
+  // The top of a touch screen: the quit key at one end, a full-screen button at the other (where
+  // the browser has one; on its side where it can lock that), and, held upright, the advice to
+  // turn the phone.
+  function makeCorner(quits) {
+    const corner = document.createElement('div');
+    corner.className = 'corner';
+    for (const quit of quits.children) quit.classList.add('quit');
+    const turn = document.createElement('p');
+    turn.className = 'turn';
+    turn.textContent = 'turn the phone for a bigger picture';
+    corner.append(quits, turn);
+    if (document.fullscreenEnabled && document.documentElement.requestFullscreen) {
+      const full = makeButton('Full screen', '', 'small screen');
+      delete full.dataset.key;
+      full.setAttribute('role', 'button');
+      full.addEventListener('click', toggleFullScreen);
+      corner.append(full);
+    }
+    return corner;
+  }
+
+  // Failures (a browser that refuses either) are no matter: the page goes on as it is.
+  function toggleFullScreen() {
+    const quietly = () => {};
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(quietly);
+      return;
+    }
+    document.documentElement.requestFullscreen({navigationUI: 'hide'}).then(() => {
+      if (screen.orientation && screen.orientation.lock)
+        return screen.orientation.lock('landscape');
+    }).catch(quietly);
+  }
+
+  // The line under the picture names what the player last used: touch controls or keys.
+  function showKeys(touch) {
+    if (!hint.dataset.keys) hint.dataset.keys = hint.textContent;
+    const text = touch ? hint.dataset.touchKeys : hint.dataset.keys;
+    if (text && hint.textContent !== text) {
+      hint.textContent = text;
+      layout();
+    }
   }
 
   function useTouch() {
+    showKeys(true);
     if (stage.classList.contains('touch')) return;
     stage.classList.add('touch');
     if (!controls.pad) makeControls(hint.dataset.touch || '');
@@ -300,6 +412,7 @@
     setStatus: showLoading,
     preRun: [].concat(window.Module && window.Module.preRun || [], () => { started = true; }),
     kitLayout: layout,
+    kitPictureScale: pictureScale,
     kitPresent: present,
     kitMessage: (text) => { Module.kitLastMessage = text; },
     kitSaveLost: showSaveLost,
@@ -326,6 +439,7 @@
   const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)');
   if (coarse && coarse.matches) useTouch();
   window.addEventListener('touchstart', useTouch, {capture: true, passive: true});
+  window.addEventListener('keydown', () => showKeys(false), {capture: true, passive: true});
   window.addEventListener('pointerdown', (event) => {
     if (event.pointerType === 'touch') useTouch();
   }, true);
