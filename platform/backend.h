@@ -99,9 +99,10 @@ std::string kept_file_path(const std::string& name, const std::string& program);
 
 namespace detail {
 
-// F10, F11 and Alt+Enter belong to the window: key_event keeps them (and their release) from the
-// game and returns what they ask for; the backend carries that out.
-enum class WindowKey { None, Fullscreen, NextSize };
+// F10, F11 and Alt+Enter belong to the window, F6 to F9 and F12 to the kit's comfort commands:
+// key_event keeps them (and their release) from the game and returns what they ask for; the
+// backend carries out Fullscreen and NextSize and hands the others to run_comfort_key.
+enum class WindowKey { None, Fullscreen, NextSize, Calm, Quieter, Louder, Mute, Screenshot };
 // A press (auto-repeats filtered out before) or release of a virtual key 1..255.
 WindowKey key_event(int code, bool down);
 // Focus lost or regained: every state and count cleared; keys in down_now (still held as the
@@ -124,6 +125,11 @@ void start_sound(bool want_device);  // opens the device through open_sound when
 void stop_sound();                   // closes it (end_program and stop_with_message do this)
 void mix_sound(int16_t* out, size_t frames);  // the device's next frames, interleaved
 void skip_sound(size_t frames);  // moves every channel on without output (a virtual clock)
+
+// Calm, Quieter, Louder, Mute and Screenshot (core/comfort.cpp): each changes the kit's setting
+// (kept in the program's settings file) and shows a short note over the picture; false for
+// the other keys, which the backend carries out itself.
+bool run_comfort_key(WindowKey key);
 
 void reset_kit();  // every state as at program start, for a backend that runs many games
 

@@ -34,6 +34,11 @@ bool take_pending_clear(uint32_t* colour);
 int alpha_to_byte(double alpha);  // as set_alpha stores it: clamped to 0..1, times 255, cut
 void reset_drawing();             // colour white, alpha 1, blend 2, clear colour black, no buffer
 
+// Comfort commands (comfort.cpp). The frame to hand the backend: pixels itself, or while a
+// note shows a copy of it with the note drawn in, so the game's own buffer never holds it.
+const uint32_t* frame_with_note(const uint32_t* pixels, int width, int height);
+void reset_comfort();  // full volume, sound on, calm mode off, no note
+
 void reset_window();  // no frame size, no close request, the default title (window.cpp)
 
 }  // namespace kit::detail

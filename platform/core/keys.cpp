@@ -65,6 +65,11 @@ WindowKey window_key(int code) {
     if (code == KEY_F11) return WindowKey::Fullscreen;
     if (code == KEY_ENTER && (held[KEY_LALT] || held[KEY_RALT])) return WindowKey::Fullscreen;
     if (code == KEY_F10) return WindowKey::NextSize;
+    if (code == KEY_F6) return WindowKey::Calm;
+    if (code == KEY_F7) return WindowKey::Quieter;
+    if (code == KEY_F8) return WindowKey::Louder;
+    if (code == KEY_F9) return WindowKey::Mute;
+    if (code == KEY_F12) return WindowKey::Screenshot;
     return WindowKey::None;
 }
 

@@ -51,7 +51,7 @@ bool open_graphics(int w, int h, int /*depth*/, int /*hz*/, int /*flags*/) {
 }
 
 void present() {
-    backend::present_frame(back_buffer(), width, height);
+    backend::present_frame(detail::frame_with_note(back_buffer(), width, height), width, height);
     detail::end_if_requested();
 }
 

@@ -1,0 +1,122 @@
+// The kit's comfort commands: volume (F7, F8), sound off and on (F9) and calm mode (F6), each
+// shown for about a second in a short note drawn over the presented picture, never into the
+// game's back buffer.
+#include "kit/comfort.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "core/internal.h"
+#include "core/mixer.h"
+#include "kit/font.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kNoteFrames = 60;  // presents the note stays: about a second
+constexpr int kNoteMargin = 8;   // from the picture's top left corner
+constexpr int kNotePadding = 4;  // between the box's border and the text
+constexpr uint32_t kNoteBox = 0xFF101010u;
+constexpr uint32_t kNoteBorder = 0xFF909090u;
+constexpr uint32_t kNoteText = 0xFFFFFFFFu;
+
+int volume = 10;  // in tenths of full volume
+bool muted = false;
+bool calm = false;
+std::string note;
+int note_left = 0;
+std::vector<uint32_t> noted;  // the presented copy while a note shows
+
+void apply_gain() {
+    detail::AudioOutput& out = detail::audio_output();
+    double gain = muted ? 0.0 : volume / 10.0;
+    if (out.open) backend::lock_sound(true);
+    out.mixer.set_master_gain(gain);
+    if (out.open) backend::lock_sound(false);
+}
+
+void show_note(const std::string& text) {
+    note = text;
+    note_left = kNoteFrames;
+}
+
+void fill(uint32_t* pixels, int width, int height, int x0, int y0, int w, int h, uint32_t c) {
+    int x1 = std::min(width, x0 + w), y1 = std::min(height, y0 + h);
+    for (int y = std::max(0, y0); y < y1; ++y)
+        for (int x = std::max(0, x0); x < x1; ++x) pixels[size_t(y) * size_t(width) + x] = c;
+}
+
+void draw_note(uint32_t* pixels, int width, int height) {
+    const int text_w = int(note.size()) * FONT_WIDTH;
+    const int box_w = text_w + 2 * (kNotePadding + 1), box_h = FONT_HEIGHT + 2 * (kNotePadding + 1);
+    fill(pixels, width, height, kNoteMargin, kNoteMargin, box_w, box_h, kNoteBorder);
+    fill(pixels, width, height, kNoteMargin + 1, kNoteMargin + 1, box_w - 2, box_h - 2, kNoteBox);
+    const int tx = kNoteMargin + 1 + kNotePadding, ty = kNoteMargin + 1 + kNotePadding;
+    for (size_t i = 0; i < note.size(); ++i) {
+        const uint8_t* rows = font_glyph(static_cast<unsigned char>(note[i]));
+        if (!rows) continue;
+        for (int r = 0; r < FONT_HEIGHT; ++r)
+            for (int c = 0; c < FONT_WIDTH; ++c)
+                if (rows[r] & (0x80 >> c))
+                    fill(pixels, width, height, tx + int(i) * FONT_WIDTH + c, ty + r, 1, 1,
+                         kNoteText);
+    }
+}
+
+}  // namespace
+
+bool calm_mode() {
+    return calm;
+}
+
+namespace detail {
+
+bool run_comfort_key(WindowKey key) {
+    switch (key) {
+        case WindowKey::Calm:
+            calm = !calm;
+            show_note(calm ? "Calm mode on" : "Calm mode off");
+            return true;
+        case WindowKey::Quieter:
+        case WindowKey::Louder:
+            // A change of volume is meant to be heard: it turns the sound back on.
+            volume = std::clamp(volume + (key == WindowKey::Louder ? 1 : -1), 0, 10);
+            muted = false;
+            apply_gain();
+            show_note("Volume " + std::to_string(volume * 10) + " %");
+            return true;
+        case WindowKey::Mute:
+            muted = !muted;
+            apply_gain();
+            show_note(muted ? "Sound off" : "Sound on");
+            return true;
+        default:
+            return false;
+    }
+}
+
+const uint32_t* frame_with_note(const uint32_t* pixels, int width, int height) {
+    if (note_left <= 0 || !pixels || width <= 0 || height <= 0) return pixels;
+    --note_left;
+    noted.assign(pixels, pixels + size_t(width) * size_t(height));
+    draw_note(noted.data(), width, height);
+    return noted.data();
+}
+
+void reset_comfort() {
+    volume = 10;
+    muted = false;
+    calm = false;
+    note.clear();
+    note_left = 0;
+    noted.clear();
+    apply_gain();
+}
+
+}  // namespace detail
+
+}  // namespace kit
