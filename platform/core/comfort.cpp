@@ -107,6 +107,11 @@ const uint32_t* frame_with_note(const uint32_t* pixels, int width, int height) {
     return noted.data();
 }
 
+const std::string& shown_note() {
+    static const std::string none;
+    return note_left > 0 ? note : none;
+}
+
 void reset_comfort() {
     volume = 10;
     muted = false;

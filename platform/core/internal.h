@@ -5,6 +5,7 @@
 #endif
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kit::detail {
@@ -37,7 +38,8 @@ void reset_drawing();             // colour white, alpha 1, blend 2, clear colou
 // Comfort commands (comfort.cpp). The frame to hand the backend: pixels itself, or while a
 // note shows a copy of it with the note drawn in, so the game's own buffer never holds it.
 const uint32_t* frame_with_note(const uint32_t* pixels, int width, int height);
-void reset_comfort();  // full volume, sound on, calm mode off, no note
+const std::string& shown_note();  // the note's text while it shows, else ""
+void reset_comfort();             // full volume, sound on, calm mode off, no note
 
 void reset_window();  // no frame size, no close request, the default title (window.cpp)
 

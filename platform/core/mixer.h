@@ -36,6 +36,7 @@ class Mixer {
     // The player's volume over every channel, applied before the limiter: 0 (silent) to 1 (as
     // mixed, bit-exact), clamped.
     void set_master_gain(double gain);
+    double master_gain() const { return master_ / 32768.0; }
     size_t voices() const;  // channels that still hold a sound
 
     // Fills frames of output and moves every channel on. A sum louder than -1 dBFS is turned
