@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 
+#include "flashes.h"
 #include "gs_helpers.h"
 #include "kit/comfort.h"
 #include "kit/draw.h"
@@ -100,23 +100,6 @@ uint32_t grid_checksum() {
     return sum.value();
 }
 
-// Relative luminance of the frame's background: its most common colour (glyphs are sparse).
-double background_luminance() {
-    std::map<uint32_t, int> counts;
-    const uint32_t* pixels = kit::back_buffer();
-    for (int i = 0; i < 640 * 512; i += 7) ++counts[pixels[i]];
-    uint32_t colour = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                          return a.second < b.second;
-                      })->first;
-    const double weight[3] = {0.2126, 0.7152, 0.0722};
-    double sum = 0;
-    for (int k = 0; k < 3; ++k) {
-        double c = ((colour >> (16 - 8 * k)) & 255) / 255.0;
-        sum += weight[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
-    return sum;
-}
-
 // With calm, F6 is pressed as the run starts; backgrounds, when given, gets each frame's.
 replay::Course replay_course(const GameFolder& folder, bool calm = false,
                              std::vector<double>* backgrounds = nullptr) {
@@ -125,7 +108,8 @@ replay::Course replay_course(const GameFolder& folder, bool calm = false,
     replay::Course course;
     gs::play(folder, 400, [&](int) {
         course.push_back({kit::random_state(), score, grid_checksum()});
-        if (backgrounds) backgrounds->push_back(background_luminance());
+        if (backgrounds)
+            backgrounds->push_back(background_luminance(kit::back_buffer(), 640 * 512));
     });
     return course;
 }
@@ -154,13 +138,9 @@ TEST(GridsiegeReplay, CalmModeFollowsTheSameCourseWithoutFlashes) {
     EXPECT_EQ(replay::first_difference(calm_course, plain_course), "");
     replay::expect_stored(calm_course, SOURCE_DIR "/tests/gridsiege/replay.golden");
 
-    auto largest_change = [](const std::vector<double>& l) {
-        double most = 0;
-        for (size_t f = 1; f < l.size(); ++f) most = std::max(most, std::abs(l[f] - l[f - 1]));
-        return most;
-    };
-    EXPECT_GT(largest_change(plain), 0.1) << "the script no longer makes a flash to calm";
-    EXPECT_LT(largest_change(calm), 0.1);
+    EXPECT_FALSE(flash_starts(plain).empty()) << "the script no longer makes a flash to calm";
+    EXPECT_EQ(flash_starts(calm), std::vector<int>{});
+    // What calm mode still shows: each brightening at least 20 frames after the one before.
     int last_rise = -100, closest = 1000;
     for (size_t f = 1; f < calm.size(); ++f) {
         if (calm[f] <= calm[f - 1]) continue;
