@@ -92,6 +92,9 @@ bool update_file_locked(const std::string& path, const std::function<bool()>& up
 // The path of the file name that program keeps between runs (kit/kept_files.h); both are plain
 // file names.
 std::string kept_file_path(const std::string& name, const std::string& program);
+// The player's settings file of program in the player's configuration folder, the folders on
+// the way made; "" (and a line on stderr) when no such folder can be made.
+std::string settings_file_path(const std::string& program);
 
 }  // namespace backend
 
@@ -130,6 +133,9 @@ void skip_sound(size_t frames);  // moves every channel on without output (a vir
 // (kept in the program's settings file) and shows a short note over the picture; false for
 // the other keys, which the backend carries out itself.
 bool run_comfort_key(WindowKey key);
+// Takes the settings from the program's settings file (settings_file_path) and from now on
+// saves every change to it; the backends players run call it before game_main.
+void keep_comfort_settings();
 
 void reset_kit();  // every state as at program start, for a backend that runs many games
 

@@ -4,7 +4,11 @@
 #include "kit/comfort.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,8 @@
 #include "core/internal.h"
 #include "core/mixer.h"
 #include "kit/font.h"
+#include "kit/kept_files.h"
+#include "kit/stream.h"
 
 namespace kit {
 
@@ -24,9 +30,13 @@ constexpr uint32_t kNoteBox = 0xFF101010u;
 constexpr uint32_t kNoteBorder = 0xFF909090u;
 constexpr uint32_t kNoteText = 0xFFFFFFFFu;
 
+constexpr size_t kSettingsLimit = 4096;
+
 int volume = 10;  // in tenths of full volume
 bool muted = false;
 bool calm = false;
+std::string settings_path;             // "" while the settings are not kept
+std::vector<std::string> other_lines;  // of the settings file, kept as they are
 std::string note;
 int note_left = 0;
 std::vector<uint32_t> noted;  // the presented copy while a note shows
@@ -37,6 +47,19 @@ void apply_gain() {
     if (out.open) backend::lock_sound(true);
     out.mixer.set_master_gain(gain);
     if (out.open) backend::lock_sound(false);
+}
+
+// Saves the settings when they are kept; a failed save says why on stderr.
+void save_settings() {
+    if (settings_path.empty()) return;
+    save_file_atomically(settings_path,
+                         detail::format_settings({volume, muted, calm}, other_lines));
+}
+
+bool on_off(const std::string& value, bool* out) {
+    if (value != "on" && value != "off") return false;
+    *out = value == "on";
+    return true;
 }
 
 void show_note(const std::string& text) {
@@ -80,6 +103,7 @@ bool run_comfort_key(WindowKey key) {
         case WindowKey::Calm:
             calm = !calm;
             show_note(calm ? "Calm mode on" : "Calm mode off");
+            save_settings();
             return true;
         case WindowKey::Quieter:
         case WindowKey::Louder:
@@ -88,11 +112,13 @@ bool run_comfort_key(WindowKey key) {
             muted = false;
             apply_gain();
             show_note("Volume " + std::to_string(volume * 10) + " %");
+            save_settings();
             return true;
         case WindowKey::Mute:
             muted = !muted;
             apply_gain();
             show_note(muted ? "Sound off" : "Sound on");
+            save_settings();
             return true;
         default:
             return false;
@@ -107,6 +133,79 @@ const uint32_t* frame_with_note(const uint32_t* pixels, int width, int height) {
     return noted.data();
 }
 
+bool parse_settings(const std::string& text, ComfortSettings* settings,
+                    std::vector<std::string>* others, std::string* why) {
+    *settings = {};
+    others->clear();
+    why->clear();
+    if (text.size() > kSettingsLimit) {
+        *why = "longer than " + std::to_string(kSettingsLimit) + " bytes";
+        return false;
+    }
+    ComfortSettings read;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t equals = line.find('=');
+        const std::string key = line.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
+        bool sound_on = true, fits = true;
+        if (key == "volume") {
+            char* rest = nullptr;
+            long percent = value.empty() ? -1 : std::strtol(value.c_str(), &rest, 10);
+            fits = rest && *rest == 0 && percent >= 0 && percent <= 100 && percent % 10 == 0 &&
+                   std::isdigit(static_cast<unsigned char>(value[0]));
+            read.volume = int(percent / 10);
+        } else if (key == "sound") {
+            fits = on_off(value, &sound_on);
+            read.muted = !sound_on;
+        } else if (key == "calm") {
+            fits = on_off(value, &read.calm);
+        } else {
+            others->push_back(line);
+            continue;
+        }
+        if (!fits && why->empty()) *why = "\"" + line + "\" is not a setting it can have";
+    }
+    if (!why->empty()) return false;  // the lines it does not know are kept all the same
+    *settings = read;
+    return true;
+}
+
+std::string format_settings(const ComfortSettings& settings,
+                            const std::vector<std::string>& others) {
+    std::string text = "volume=" + std::to_string(settings.volume * 10) + "\n";
+    text += std::string("sound=") + (settings.muted ? "off" : "on") + "\n";
+    text += std::string("calm=") + (settings.calm ? "on" : "off") + "\n";
+    for (const std::string& line : others) text += line + "\n";
+    return text;
+}
+
+void keep_comfort_settings() {
+    const std::string program = backend::program_name();
+    settings_path = backend::settings_file_path(program);
+    if (settings_path.empty()) return;
+    FileError error;
+    std::optional<std::string> text = read_file(settings_path, &error);
+    std::string why;
+    ComfortSettings settings;
+    if (text)
+        parse_settings(*text, &settings, &other_lines, &why);
+    else if (error.kind != FileError::Kind::Missing)  // a first run has no file yet
+        why = error.words;
+    if (!why.empty())
+        std::fprintf(stderr, "%s: %s: %s; the settings start at their defaults\n", program.c_str(),
+                     settings_path.c_str(), why.c_str());
+    volume = settings.volume;
+    muted = settings.muted;
+    calm = settings.calm;
+    apply_gain();
+}
+
 const std::string& shown_note() {
     static const std::string none;
     return note_left > 0 ? note : none;
@@ -119,6 +218,8 @@ void reset_comfort() {
     note.clear();
     note_left = 0;
     noted.clear();
+    settings_path.clear();
+    other_lines.clear();
     apply_gain();
 }
 

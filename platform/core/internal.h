@@ -38,6 +38,19 @@ void reset_drawing();             // colour white, alpha 1, blend 2, clear colou
 // Comfort commands (comfort.cpp). The frame to hand the backend: pixels itself, or while a
 // note shows a copy of it with the note drawn in, so the game's own buffer never holds it.
 const uint32_t* frame_with_note(const uint32_t* pixels, int width, int height);
+// The player's settings file: volume=0..100 in steps of 10, sound=on|off, calm=on|off, a line
+// each. parse_settings takes what text sets into *settings and every other line into *others
+// (kept as it is); false, with settings at the defaults and the cause in *why, when the text is
+// odd (a known line with a value it cannot have, or more than 4 KiB).
+struct ComfortSettings {
+    int volume = 10;  // in tenths
+    bool muted = false;
+    bool calm = false;
+};
+bool parse_settings(const std::string& text, ComfortSettings* settings,
+                    std::vector<std::string>* others, std::string* why);
+std::string format_settings(const ComfortSettings& settings,
+                            const std::vector<std::string>& others);
 const std::string& shown_note();  // the note's text while it shows, else ""
 void reset_comfort();             // full volume, sound on, calm mode off, no note
 

@@ -97,3 +97,65 @@ TEST_F(Comfort, NoteShowsForASecondOnThePresentedFrameOnly) {
 }
 
 }  // namespace
+
+TEST(ComfortSettings, FileTextGivesTheSettingsOrTheDefaults) {
+    using detail::ComfortSettings;
+    struct Case {
+        const char* name;
+        std::string text;
+        bool fits;
+        int volume;
+        bool muted, calm;
+        std::vector<std::string> others;
+    } cases[] = {
+        {"empty", "", true, 10, false, false, {}},
+        {"all three", "volume=70\nsound=off\ncalm=on\n", true, 7, true, true, {}},
+        {"Windows line ends", "volume=0\r\ncalm=on\r\n", true, 0, false, true, {}},
+        {"no last line end", "volume=30", true, 3, false, false, {}},
+        {"unknown lines kept",
+         "# mine\nvolume=50\nzoom=2\n\n",
+         true,
+         5,
+         false,
+         false,
+         {"# mine", "zoom=2", ""}},
+        {"not a step", "volume=75\n", false, 10, false, false, {}},
+        {"too loud", "volume=110\n", false, 10, false, false, {}},
+        {"negative", "volume=-10\n", false, 10, false, false, {}},
+        {"not a number", "volume=loud\n", false, 10, false, false, {}},
+        {"trailing text", "volume=50%\n", false, 10, false, false, {}},
+        {"no value", "calm\n", false, 10, false, false, {}},
+        {"odd after good lines, unknown ones still kept",
+         "calm=on\nx=1\nsound=maybe\ny=2\n",
+         false,
+         10,
+         false,
+         false,
+         {"x=1", "y=2"}},
+        {"too long", "volume=50\n" + std::string(5000, '#'), false, 10, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComfortSettings settings{3, true, true};
+        std::vector<std::string> others{"stale"};
+        std::string why = "stale";
+        EXPECT_EQ(detail::parse_settings(c.text, &settings, &others, &why), c.fits);
+        EXPECT_EQ(why.empty(), c.fits) << why;
+        EXPECT_EQ(settings.volume, c.volume);
+        EXPECT_EQ(settings.muted, c.muted);
+        EXPECT_EQ(settings.calm, c.calm);
+        EXPECT_EQ(others, c.others);
+    }
+}
+
+TEST(ComfortSettings, WrittenSettingsReadBackWithTheLinesKept) {
+    detail::ComfortSettings in{4, true, false}, out;
+    std::vector<std::string> others;
+    std::string why;
+    std::string text = detail::format_settings(in, {"zoom=2", "# note"});
+    EXPECT_EQ(text, "volume=40\nsound=off\ncalm=off\nzoom=2\n# note\n");
+    ASSERT_TRUE(detail::parse_settings(text, &out, &others, &why));
+    EXPECT_EQ(out.volume, 4);
+    EXPECT_TRUE(out.muted);
+    EXPECT_EQ(others, (std::vector<std::string>{"zoom=2", "# note"}));
+}
