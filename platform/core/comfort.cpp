@@ -1,6 +1,6 @@
-// The kit's comfort commands: volume (F7, F8), sound off and on (F9) and calm mode (F6), each
-// shown for about a second in a short note drawn over the presented picture, never into the
-// game's back buffer.
+// The kit's comfort commands: volume (F7, F8), sound off and on (F9), calm mode (F6) and
+// screenshots (F12), each shown for about a second in a short note drawn over the presented
+// picture, never into the game's back buffer.
 #include "kit/comfort.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +16,11 @@
 #include "backend.h"
 #include "core/internal.h"
 #include "core/mixer.h"
+#include "kit/draw.h"
 #include "kit/font.h"
 #include "kit/kept_files.h"
 #include "kit/stream.h"
+#include "kit/window.h"
 
 namespace kit {
 
@@ -74,6 +77,10 @@ void fill(uint32_t* pixels, int width, int height, int x0, int y0, int w, int h,
 }
 
 void draw_note(uint32_t* pixels, int width, int height) {
+    // A note too wide for the picture (a long path) keeps its end.
+    const size_t room =
+        size_t(std::max(4, (width - 2 * (kNoteMargin + kNotePadding + 1)) / FONT_WIDTH));
+    if (note.size() > room) note = "..." + note.substr(note.size() - (room - 3));
     const int text_w = int(note.size()) * FONT_WIDTH;
     const int box_w = text_w + 2 * (kNotePadding + 1), box_h = FONT_HEIGHT + 2 * (kNotePadding + 1);
     fill(pixels, width, height, kNoteMargin, kNoteMargin, box_w, box_h, kNoteBorder);
@@ -87,6 +94,20 @@ void draw_note(uint32_t* pixels, int width, int height) {
                 if (rows[r] & (0x80 >> c))
                     fill(pixels, width, height, tx + int(i) * FONT_WIDTH + c, ty + r, 1, 1,
                          kNoteText);
+    }
+}
+
+// The picture as the game drew it, at 1x: the back buffer holds the frame last presented while
+// the backend reads the events after it.
+void take_screenshot() {
+    const std::string program = backend::program_name();
+    std::string where, why;
+    if (backend::save_screenshot(back_buffer(), graphics_width(), graphics_height(), program,
+                                 &where, &why)) {
+        show_note("Saved " + where);
+    } else {
+        std::fprintf(stderr, "%s: no screenshot: %s\n", program.c_str(), why.c_str());
+        show_note("No screenshot: " + why);
     }
 }
 
@@ -119,6 +140,9 @@ bool run_comfort_key(WindowKey key) {
             apply_gain();
             show_note(muted ? "Sound off" : "Sound on");
             save_settings();
+            return true;
+        case WindowKey::Screenshot:
+            take_screenshot();
             return true;
         default:
             return false;
@@ -204,6 +228,14 @@ void keep_comfort_settings() {
     muted = settings.muted;
     calm = settings.calm;
     apply_gain();
+}
+
+std::string screenshot_name(const std::string& program, const std::tm& when, int count) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &when);
+    std::string name = program + "-" + stamp;
+    if (count > 1) name += "-" + std::to_string(count);
+    return name + ".png";
 }
 
 const std::string& shown_note() {

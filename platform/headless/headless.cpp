@@ -14,7 +14,7 @@
 
 #include "backend.h"
 #include "core/pacer.h"
-#include "headless/png.h"
+#include "png/png.h"
 #include "headless/sound_clock.h"
 #include "kit/app.h"
 

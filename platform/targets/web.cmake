@@ -131,7 +131,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 add_kit_layer(kit_system SOURCES posix/files_posix.cpp posix/memory_posix.cpp)
 add_kit_layer(kit_web PUBLIC kit_system
               SOURCES web/audio_web.cpp web/end_web.cpp web/gamepad_web.cpp web/keys_web.cpp
-                      web/main_web.cpp web/resample_web.cpp web/storage_web.cpp web/window_web.cpp)
+                      web/main_web.cpp web/resample_web.cpp web/screenshot_web.cpp web/storage_web.cpp
+                      web/window_web.cpp)
 target_link_options(kit_web INTERFACE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1
                     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB
                     -sMEMORY_GROWTH_GEOMETRIC_STEP=0 -sEXPORTED_RUNTIME_METHODS=FS -lidbfs.js)

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "headless/png.h"
+#include "png/png.h"
 #include "kit/draw.h"
 #include "kit/font.h"
 #include "kit/stream.h"
