@@ -80,14 +80,15 @@ void draw_note(uint32_t* pixels, int width, int height) {
     // A note too wide for the picture (a long path) keeps its end.
     const size_t room =
         size_t(std::max(4, (width - 2 * (kNoteMargin + kNotePadding + 1)) / FONT_WIDTH));
-    if (note.size() > room) note = "..." + note.substr(note.size() - (room - 3));
-    const int text_w = int(note.size()) * FONT_WIDTH;
+    std::string text = note;
+    if (text.size() > room) text = "..." + text.substr(text.size() - (room - 3));
+    const int text_w = int(text.size()) * FONT_WIDTH;
     const int box_w = text_w + 2 * (kNotePadding + 1), box_h = FONT_HEIGHT + 2 * (kNotePadding + 1);
     fill(pixels, width, height, kNoteMargin, kNoteMargin, box_w, box_h, kNoteBorder);
     fill(pixels, width, height, kNoteMargin + 1, kNoteMargin + 1, box_w - 2, box_h - 2, kNoteBox);
     const int tx = kNoteMargin + 1 + kNotePadding, ty = kNoteMargin + 1 + kNotePadding;
-    for (size_t i = 0; i < note.size(); ++i) {
-        const uint8_t* rows = font_glyph(static_cast<unsigned char>(note[i]));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t* rows = font_glyph(static_cast<unsigned char>(text[i]));
         if (!rows) continue;
         for (int r = 0; r < FONT_HEIGHT; ++r)
             for (int c = 0; c < FONT_WIDTH; ++c)
