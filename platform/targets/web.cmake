@@ -44,10 +44,12 @@ set(KIT_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 # Each page's line of keys under the picture, and its touch controls: the direction pad's keys
 # (left, right[, up, down]) / the fire button and those beside it / the other keys, as Label=key
 # with the kit's virtual key numbers (kit-web.js).
-set(KIT_WEB_KEYS_gridsiege "Enter start · ← → roll · Ctrl fire · Shift+← → dash · P pause · Esc pause/quit")
-set(KIT_WEB_TOUCH_gridsiege "37,39 / Fire=162 Dash=160 / Start=13 Pause=80 Esc=27")
-set(KIT_WEB_KEYS_glyphraid "Enter start · arrows fly · Space fire · W pause · Esc quit")
-set(KIT_WEB_TOUCH_glyphraid "37,39,38,40 / Fire=32 / Start=13 Pause=87 Quit=27")
+# Both end in the kit's own keys, and on touch screens the speaker button (F9, sound off and on).
+set(KIT_WEB_KIT_KEYS "F6 calm · F7 F8 volume · F9 sound · F11 full screen · F12 screenshot")
+set(KIT_WEB_KEYS_gridsiege "Enter start · ← → roll · Ctrl fire · Shift+← → dash · P pause · Esc pause/quit · ${KIT_WEB_KIT_KEYS}")
+set(KIT_WEB_TOUCH_gridsiege "37,39 / Fire=162 Dash=160 / Start=13 Pause=80 Esc=27 🔊=120")
+set(KIT_WEB_KEYS_glyphraid "Enter start · arrows fly · Space fire · W pause · Esc quit · ${KIT_WEB_KIT_KEYS}")
+set(KIT_WEB_TOUCH_glyphraid "37,39,38,40 / Fire=32 / Start=13 Pause=87 Quit=27 🔊=120")
 
 # The games' version (packaging/changelog): the first part of the name of each service worker's
 # cache.

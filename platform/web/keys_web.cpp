@@ -164,9 +164,13 @@ EM_BOOL on_visibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event
 
 }  // namespace
 
-// A touch control's key, pressed or released: the same key event as the keyboard's.
+// A touch control's or a page button's key, pressed or released: the same key event as the
+// keyboard's.
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_touch_key(int key, int down) {
-    if (key > 0 && key < 256) run_comfort_key(key_event(key, down != 0));
+    if (key <= 0 || key >= 256) return;
+    WindowKey command = key_event(key, down != 0);
+    if (command == WindowKey::Fullscreen) kit_web_toggle_fullscreen();
+    run_comfort_key(command);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_touch_lifted() {
