@@ -43,6 +43,7 @@ std::vector<std::string> other_lines;  // of the settings file, kept as they are
 std::string note;
 int note_left = 0;
 std::vector<uint32_t> noted;  // the presented copy while a note shows
+bool note_on_screen = false;  // the frame presented last showed the note
 
 void apply_gain() {
     detail::AudioOutput& out = detail::audio_output();
@@ -151,7 +152,8 @@ bool run_comfort_key(WindowKey key) {
 }
 
 const uint32_t* frame_with_note(const uint32_t* pixels, int width, int height) {
-    if (note_left <= 0 || !pixels || width <= 0 || height <= 0) return pixels;
+    note_on_screen = note_left > 0 && pixels && width > 0 && height > 0;
+    if (!note_on_screen) return pixels;
     --note_left;
     noted.assign(pixels, pixels + size_t(width) * size_t(height));
     draw_note(noted.data(), width, height);
@@ -239,6 +241,10 @@ std::string screenshot_name(const std::string& program, const std::tm& when, int
     return name + ".png";
 }
 
+bool note_showing() {
+    return note_left > 0 || note_on_screen;
+}
+
 const std::string& shown_note() {
     static const std::string none;
     return note_left > 0 ? note : none;
@@ -251,6 +257,7 @@ void reset_comfort() {
     note.clear();
     note_left = 0;
     noted.clear();
+    note_on_screen = false;
     settings_path.clear();
     other_lines.clear();
     apply_gain();

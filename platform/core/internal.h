@@ -52,7 +52,10 @@ bool parse_settings(const std::string& text, ComfortSettings* settings,
 std::string format_settings(const ComfortSettings& settings,
                             const std::vector<std::string>& others);
 const std::string& shown_note();  // the note's text while it shows, else ""
-void reset_comfort();             // full volume, sound on, calm mode off, no note
+bool note_showing();              // a note is still to be presented
+// Presents the picture as it stands with the note, while a game waits for a key (window.cpp).
+void present_waiting_note();
+void reset_comfort();  // full volume, sound on, calm mode off, no note
 
 void reset_window();  // no frame size, no close request, the default title (window.cpp)
 

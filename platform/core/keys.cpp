@@ -174,7 +174,11 @@ int wait_key() {
     flush_keys();
     while (true) {
         if (int code = detail::take_lowest_hit()) return code;
-        if (!backend::wait_for_events()) return 0;
+        // A note (the volume, a screenshot's file) shows over the waiting picture its second.
+        if (detail::note_showing())
+            detail::present_waiting_note();
+        else if (!backend::wait_for_events())
+            return 0;
         detail::end_if_requested();
     }
 }

@@ -76,6 +76,13 @@ void request_close() {
     request_end(0);
 }
 
+void present_waiting_note() {
+    if (width > 0 && height > 0)
+        backend::present_frame(frame_with_note(back_buffer(), width, height), width, height);
+    else
+        backend::wait_for_events();
+}
+
 void reset_window() {
     width = height = 0;
     close_request = false;

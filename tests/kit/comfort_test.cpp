@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,35 @@ TEST_F(Comfort, NoteShowsForASecondOnThePresentedFrameOnly) {
 }
 
 }  // namespace
+
+int waiting_game() {
+    open_graphics(kWidth, kHeight);
+    set_cls_color(0x30, 0x60, 0xC0);
+    cls();
+    present();
+    comfort_keys_seen = wait_key();  // the title: any key starts
+    while (true) present();
+}
+
+// A title that waits for a key presents no frames of its own: the note still shows for its
+// second, the clean picture follows, and the key does not end the wait.
+TEST_F(Comfort, NoteShowsWhileTheGameWaitsForAKey) {
+    std::vector<bool> noted;
+    hl::on_present([&](int) {
+        const uint32_t* back = back_buffer();
+        noted.push_back(hl::presented_frame() !=
+                        std::vector<uint32_t>(back, back + kWidth * kHeight));
+    });
+    hl::tap(3, KEY_F8);
+    hl::tap(100, KEY_SPACE);
+    hl::RunOptions options;
+    options.max_frames = 70;
+    hl::run(waiting_game, options);
+    ASSERT_EQ(noted.size(), 62u);  // the title, the note's 60 frames and the clean picture
+    EXPECT_EQ(std::count(noted.begin(), noted.end(), true), 60);
+    EXPECT_FALSE(noted.back());
+    EXPECT_EQ(comfort_keys_seen, 0) << "F8 ended the wait";
+}
 
 TEST(ComfortSettings, FileTextGivesTheSettingsOrTheDefaults) {
     using detail::ComfortSettings;
