@@ -1,8 +1,9 @@
 // The player's pictures folder on Windows: the Pictures known folder.
+#include <windows.h>
+// After windows.h, which the shell's headers need first.
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include "png/screenshot_file.h"
 #include "windows/windows_text.h"
