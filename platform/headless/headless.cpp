@@ -14,9 +14,9 @@
 
 #include "backend.h"
 #include "core/pacer.h"
-#include "png/png.h"
 #include "headless/sound_clock.h"
 #include "kit/app.h"
+#include "png/png.h"
 
 namespace kit {
 
