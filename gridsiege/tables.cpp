@@ -14,6 +14,9 @@ std::string txt[256];
 int txtcol[256];
 std::string waves[100];
 int flash[3];
+int flashset;
+int calmflash[3];
+int calmwait;
 std::string slots[5];
 kit::SoundRef snd[9];
 
@@ -47,6 +50,9 @@ void createtables() {
     for (int& p : txtcol) p = 0;
     for (std::string& w : waves) w.clear();
     for (int& f : flash) f = 0;
+    flashset = 0;
+    for (int& f : calmflash) f = 0;
+    calmwait = 0;
     for (std::string& s : slots) s.clear();
     for (kit::SoundRef& s : snd) s.reset();
 

@@ -23,6 +23,9 @@ extern std::string txt[256];    // text table (l.txt)
 extern int txtcol[256];         // palette row of each text
 extern std::string waves[100];  // raw wave lines (m.txt); wave n is line n
 extern int flash[3];            // background (clear) colour, fading by 10 a frame
+extern int flashset;            // 1 when setflash started a flash since the last clear
+extern int calmflash[3];        // the background calm mode shows: a dimmed flash, fading too
+extern int calmwait;            // frames before calm mode shows another flash
 extern std::string slots[5];    // the gun's weapon slots: "A", "R", "X" or "_"
 extern kit::SoundRef snd[9];    // wav/0.wav .. wav/7.wav; slot 8 stays empty
 

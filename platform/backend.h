@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,6 +93,14 @@ bool update_file_locked(const std::string& path, const std::function<bool()>& up
 // The path of the file name that program keeps between runs (kit/kept_files.h); both are plain
 // file names.
 std::string kept_file_path(const std::string& name, const std::string& program);
+// Writes a screenshot, width x height pixels 0xAARRGGBB at 1x, as a PNG in the player's pictures
+// folder, in a folder of program's own, named by the date and time; *where says where it went
+// (a path; in a page, the downloads). False, with the cause in *why, when it cannot be written.
+bool save_screenshot(const uint32_t* pixels, int width, int height, const std::string& program,
+                     std::string* where, std::string* why);
+// The player's settings file of program in the player's configuration folder, the folders on
+// the way made; "" (and a line on stderr) when no such folder can be made.
+std::string settings_file_path(const std::string& program);
 
 }  // namespace backend
 
@@ -101,8 +110,9 @@ namespace detail {
 
 // F10, F11, Alt+Enter and the kit's own keys (F6 Calm, F7 Quieter, F8 Louder, F9 Mute, F12
 // Screenshot) belong to the window: key_event keeps them (and their release) from the game and
-// returns what they ask for; the backend carries that out. The desktop's keys (Alt, Alt+Tab, the
-// Windows and menu keys, PrtScn, the media and volume keys) are kept too, and return None.
+// returns what they ask for; the backend carries out Fullscreen and NextSize and hands the others
+// to run_comfort_key. The desktop's keys (Alt, Alt+Tab, the Windows and menu keys, PrtScn, the
+// media and volume keys) are kept too, and return None.
 enum class WindowKey { None, Fullscreen, NextSize, Calm, Quieter, Louder, Mute, Screenshot };
 // A press (auto-repeats filtered out before) or release of a virtual key 1..255.
 WindowKey key_event(int code, bool down);
@@ -126,6 +136,17 @@ void start_sound(bool want_device);  // opens the device through open_sound when
 void stop_sound();                   // closes it (end_program and stop_with_message do this)
 void mix_sound(int16_t* out, size_t frames);  // the device's next frames, interleaved
 void skip_sound(size_t frames);  // moves every channel on without output (a virtual clock)
+
+// Calm, Quieter, Louder, Mute and Screenshot (core/comfort.cpp): each changes the kit's setting
+// (kept in the program's settings file) and shows a short note over the picture; false for
+// the other keys, which the backend carries out itself.
+bool run_comfort_key(WindowKey key);
+// The file name of a screenshot of program taken at when (local time), the count-th of that
+// second from 2 on: gridsiege-2027-01-04-071502.png, gridsiege-2027-01-04-071502-2.png.
+std::string screenshot_name(const std::string& program, const std::tm& when, int count);
+// Takes the settings from the program's settings file (settings_file_path) and from now on
+// saves every change to it; the backends players run call it before game_main.
+void keep_comfort_settings();
 
 void reset_kit();  // every state as at program start, for a backend that runs many games
 

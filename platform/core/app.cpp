@@ -102,6 +102,7 @@ void reset_kit() {
     exit_functions.clear();
     pending_end = 0;
     reset_window();
+    reset_comfort();
 }
 
 }  // namespace detail

@@ -5,6 +5,7 @@
 #endif
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kit::detail {
@@ -33,6 +34,28 @@ void allocate_back_buffer(int width, int height);  // black; 0 x 0 frees it
 bool take_pending_clear(uint32_t* colour);
 int alpha_to_byte(double alpha);  // as set_alpha stores it: clamped to 0..1, times 255, cut
 void reset_drawing();             // colour white, alpha 1, blend 2, clear colour black, no buffer
+
+// Comfort commands (comfort.cpp). The frame to hand the backend: pixels itself, or while a
+// note shows a copy of it with the note drawn in, so the game's own buffer never holds it.
+const uint32_t* frame_with_note(const uint32_t* pixels, int width, int height);
+// The player's settings file: volume=0..100 in steps of 10, sound=on|off, calm=on|off, a line
+// each. parse_settings takes what text sets into *settings and every other line into *others
+// (kept as it is); false, with settings at the defaults and the cause in *why, when the text is
+// odd (a known line with a value it cannot have, or more than 4 KiB).
+struct ComfortSettings {
+    int volume = 10;  // in tenths
+    bool muted = false;
+    bool calm = false;
+};
+bool parse_settings(const std::string& text, ComfortSettings* settings,
+                    std::vector<std::string>* others, std::string* why);
+std::string format_settings(const ComfortSettings& settings,
+                            const std::vector<std::string>& others);
+const std::string& shown_note();  // the note's text while it shows, else ""
+bool note_showing();              // a note is still to be presented
+// Presents the picture as it stands with the note, while a game waits for a key (window.cpp).
+void present_waiting_note();
+void reset_comfort();  // full volume, sound on, calm mode off, no note
 
 void reset_window();  // no frame size, no close request, the default title (window.cpp)
 

@@ -86,10 +86,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {KEY_F1 + 5, WindowKey::Calm},        {KEY_F1 + 6, WindowKey::Quieter},
-    {KEY_F1 + 7, WindowKey::Louder},      {KEY_F1 + 8, WindowKey::Mute},
-    {KEY_F10, WindowKey::NextSize},       {KEY_F11, WindowKey::Fullscreen},
-    {KEY_F1 + 11, WindowKey::Screenshot},
+    {KEY_F6, WindowKey::Calm},        {KEY_F7, WindowKey::Quieter},
+    {KEY_F8, WindowKey::Louder},      {KEY_F9, WindowKey::Mute},
+    {KEY_F10, WindowKey::NextSize},   {KEY_F11, WindowKey::Fullscreen},
+    {KEY_F12, WindowKey::Screenshot},
 };
 
 WindowKey window_key(int code) {
@@ -200,7 +200,11 @@ int wait_key() {
     flush_keys();
     while (true) {
         if (int code = detail::take_lowest_hit()) return code;
-        if (!backend::wait_for_events()) return 0;
+        // A note (the volume, a screenshot's file) shows over the waiting picture its second.
+        if (detail::note_showing())
+            detail::present_waiting_note();
+        else if (!backend::wait_for_events())
+            return 0;
         detail::end_if_requested();
     }
 }

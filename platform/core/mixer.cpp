@@ -200,6 +200,10 @@ void Mixer::set_pan(Channel channel, double pan) {
     if (Voice* v = find(channel)) set_gains(v->gain, channels_, pan);
 }
 
+void Mixer::set_master_gain(double gain) {
+    master_ = static_cast<int32_t>(std::clamp(gain, 0.0, 1.0) * kFullGain + 0.5);
+}
+
 bool Mixer::playing(Channel channel) const {
     const Voice* v = find(channel);
     return v && !v->paused && !v->done;
@@ -230,8 +234,8 @@ void Mixer::mix(int16_t* out, size_t frames) {
         size_t left = v.stream ? v.stream->fill(frames + limiter_.ahead()) : pcm.frames() - v.pos;
         size_t n = std::min(frames + limiter_.ahead(), left);
         const int16_t* src = v.stream ? v.stream->data() : pcm.samples.data() + v.pos * width;
-        for (size_t c = 0; c < width; ++c) {
-            int32_t g = v.gain[c];
+        for (size_t c = 0; c < width && master_ > 0; ++c) {
+            int32_t g = master_ == kFullGain ? v.gain[c] : (v.gain[c] * master_) >> 15;
             int32_t* dst = sum_.data() + c;
             const int16_t* s = src + c;
             if (g == kFullGain) {

@@ -33,7 +33,11 @@ class Mixer {
     void resume(Channel channel);
     void set_pan(Channel channel, double pan);  // clamped to -1..+1
     bool playing(Channel channel) const;        // started, not paused, not finished, not stopped
-    size_t voices() const;                      // channels that still hold a sound
+    // The player's volume over every channel, applied before the limiter: 0 (silent) to 1 (as
+    // mixed, bit-exact), clamped.
+    void set_master_gain(double gain);
+    double master_gain() const { return master_ / 32768.0; }
+    size_t voices() const;  // channels that still hold a sound
 
     // Fills frames of output and moves every channel on. A sum louder than -1 dBFS is turned
     // down by a limiter rather than clipped; a sum that fits plays unchanged while it is at rest.
@@ -82,6 +86,7 @@ class Mixer {
 
     int rate_ = 44100;
     int channels_ = 2;
+    int32_t master_ = 1 << 15;  // in 2^-15, like a voice's gain
     std::vector<Voice> voices_;
     std::vector<int32_t> sum_;  // the block and the limiter's look-ahead
     Limiter limiter_;

@@ -51,7 +51,7 @@ bool open_graphics(int w, int h, int /*depth*/, int /*hz*/, int /*flags*/) {
 }
 
 void present() {
-    backend::present_frame(back_buffer(), width, height);
+    backend::present_frame(detail::frame_with_note(back_buffer(), width, height), width, height);
     detail::end_if_requested();
 }
 
@@ -74,6 +74,13 @@ void request_close() {
     // A player who closes the window means to quit: the program ends as a kill ends it, through
     // the normal end, so what the game keeps is saved.
     request_end(0);
+}
+
+void present_waiting_note() {
+    if (width > 0 && height > 0)
+        backend::present_frame(frame_with_note(back_buffer(), width, height), width, height);
+    else
+        backend::wait_for_events();
 }
 
 void reset_window() {

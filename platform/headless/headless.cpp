@@ -14,9 +14,9 @@
 
 #include "backend.h"
 #include "core/pacer.h"
-#include "headless/png.h"
 #include "headless/sound_clock.h"
 #include "kit/app.h"
+#include "png/png.h"
 
 namespace kit {
 
@@ -60,7 +60,7 @@ void apply_change(const KeyChange& change) {
     if (change.key == kCloseBox) {
         detail::request_close();
     } else if (change.key != 0) {
-        detail::key_event(change.key, change.down);
+        detail::run_comfort_key(detail::key_event(change.key, change.down));
     } else if (!change.down) {
         detail::keys_focus_changed();
     } else {

@@ -85,4 +85,29 @@ std::string backend::kept_file_path(const std::string& name, const std::string& 
     return name;
 }
 
+std::string backend::settings_file_path(const std::string& program) {
+    if (program.empty() || program.find('/') != std::string::npos || program[0] == '.') return "";
+    // $XDG_CONFIG_HOME when it names an absolute path, else ~/.config; with the length of its
+    // part that must exist already.
+    std::string config = absolute_path_from("XDG_CONFIG_HOME");
+    size_t existing = 0;
+    if (config.empty()) {
+        std::string home = home_folder();
+        if (home.empty()) {
+            std::fprintf(stderr, "%s: the settings will not be kept: no home folder\n",
+                         program.c_str());
+            return "";
+        }
+        config = joined(home, ".config");
+        existing = home.size();
+    }
+    std::string folder = joined(config, program);
+    if (!make_folders(folder, existing)) {
+        std::fprintf(stderr, "%s: the settings will not be kept: %s cannot be made\n",
+                     program.c_str(), folder.c_str());
+        return "";
+    }
+    return joined(folder, "settings.txt");
+}
+
 }  // namespace kit

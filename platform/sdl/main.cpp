@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     // SDL would turn Ctrl+C into a close request, which the games ignore: keep the default.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     kit::detail::start_sound(true);
+    kit::detail::keep_comfort_settings();
     game_main();
     kit::end_program();
 }

@@ -168,7 +168,7 @@ void handle(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             if (event.key.repeat) break;
             int code = detail::virtual_key(event.key.keysym.sym, event.key.keysym.scancode);
-            switch (detail::key_event(code, true)) {
+            switch (detail::WindowKey key = detail::key_event(code, true)) {
                 case detail::WindowKey::Fullscreen:
                     toggle_fullscreen();
                     break;
@@ -176,6 +176,7 @@ void handle(const SDL_Event& event) {
                     next_window_size();
                     break;
                 default:
+                    detail::run_comfort_key(key);
                     break;
             }
             break;

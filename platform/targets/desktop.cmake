@@ -7,8 +7,8 @@
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
-# Windows' layer asks SDL for the player's folder.
-add_kit_layer(kit_system SOURCES ${KIT_SYSTEM_SOURCES} PRIVATE PkgConfig::SDL2)
+# Windows' layer asks SDL for the player's folder; both write screenshots as PNG with zlib.
+add_kit_layer(kit_system SOURCES ${KIT_SYSTEM_SOURCES} PRIVATE PkgConfig::SDL2 ZLIB::ZLIB)
 add_kit_layer(kit_sdl_resample SOURCES sdl/resample_sdl.cpp PRIVATE PkgConfig::SDL2)
 # The SDL key map, which the kit's tests also check without a window.
 add_kit_layer(kit_sdl_keymap SOURCES sdl/keymap.cpp PRIVATE PkgConfig::SDL2)
@@ -18,7 +18,7 @@ add_kit_layer(kit_sdl SOURCES sdl/main.cpp PUBLIC kit_sdl_glue PRIVATE PkgConfig
 add_library(kit ALIAS kit_sdl)
 
 add_kit_layer(kit_headless SOURCES ${KIT_HEADLESS_SOURCES}
-              PUBLIC kit_system kit_sdl_resample PRIVATE PkgConfig::SDL2 ZLIB::ZLIB)
+              PUBLIC kit_system kit_sdl_resample PRIVATE PkgConfig::SDL2)
 target_include_directories(kit_headless_archive PUBLIC ${KIT_PLATFORM_DIR}/headless/include)
 
 # The kit makes the program's own folder the working directory, so each game's data files go

@@ -17,14 +17,14 @@ if(KIT_BUILD_BENCH)
 endif()
 
 set(KIT_SYSTEM_SOURCES posix/files_posix.cpp posix/kept_files_posix.cpp posix/memory_posix.cpp
-    posix/program_posix.cpp)
+    posix/pictures_posix.cpp posix/program_posix.cpp png/png.cpp png/screenshot_file.cpp)
 set(KIT_SDL_SOURCES
     sdl/audio_sdl.cpp sdl/end_sdl.cpp sdl/gamepad_sdl.cpp sdl/present_choice_sdl.cpp
     sdl/screen_sdl.cpp sdl/video_sdl.cpp sdl/window_sdl.cpp
     sdl/audio_linux.cpp sdl/clock_posix.cpp sdl/display_lost_x11.cpp sdl/display_scale_x11.cpp
     sdl/enter_folder_posix.cpp sdl/held_keys_x11.cpp sdl/present_choice_x11.cpp
     sdl/video_start_x11.cpp sdl/window_icon_x11.cpp)
-set(KIT_HEADLESS_SOURCES headless/audio_headless.cpp headless/headless.cpp headless/png.cpp)
+set(KIT_HEADLESS_SOURCES headless/audio_headless.cpp headless/headless.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/desktop.cmake)
 
 set(KIT_PRODUCTS ${CMAKE_SOURCE_DIR}/packaging/packaging.cmake)

@@ -48,12 +48,15 @@ set(KIT_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 # controls: the direction pad's keys (left, right[, up, down]) / the fire button and those beside
 # it / the other keys / the key that ends the game (held to press, far from Fire), as Label=key
 # with the kit's virtual key numbers (kit-web.js).
-set(KIT_WEB_KEYS_gridsiege "Enter start · ← → roll · Ctrl fire · Shift+← → dash · P pause · Esc pause/quit")
-set(KIT_WEB_TOUCH_KEYS_gridsiege "Start or tap the picture · pad roll · Fire · Dash+pad dash · Pause · hold Esc pause/quit")
-set(KIT_WEB_TOUCH_gridsiege "37,39 / Fire=162 Dash=160 / Start=13 Pause=80 / Esc=27")
-set(KIT_WEB_KEYS_glyphraid "Enter start · arrows fly · Space fire · W pause · Esc quit")
-set(KIT_WEB_TOUCH_KEYS_glyphraid "Start or tap the picture · pad fly · Fire · Pause · hold Quit to quit")
-set(KIT_WEB_TOUCH_glyphraid "37,39,38,40 / Fire=32 / Start=13 Pause=87 / Quit=27")
+# Both lines of keys end in the kit's own keys; on touch screens the speaker button (F9, sound off
+# and on) stands among the other keys.
+set(KIT_WEB_KIT_KEYS "F6 calm · F7 F8 volume · F9 sound · F11 full screen · F12 screenshot")
+set(KIT_WEB_KEYS_gridsiege "Enter start · ← → roll · Ctrl fire · Shift+← → dash · P pause · Esc pause/quit · ${KIT_WEB_KIT_KEYS}")
+set(KIT_WEB_TOUCH_KEYS_gridsiege "Start or tap the picture · pad roll · Fire · Dash+pad dash · Pause · 🔊 sound · hold Esc pause/quit")
+set(KIT_WEB_TOUCH_gridsiege "37,39 / Fire=162 Dash=160 / Start=13 Pause=80 🔊=120 / Esc=27")
+set(KIT_WEB_KEYS_glyphraid "Enter start · arrows fly · Space fire · W pause · Esc quit · ${KIT_WEB_KIT_KEYS}")
+set(KIT_WEB_TOUCH_KEYS_glyphraid "Start or tap the picture · pad fly · Fire · Pause · 🔊 sound · hold Quit to quit")
+set(KIT_WEB_TOUCH_glyphraid "37,39,38,40 / Fire=32 / Start=13 Pause=87 🔊=120 / Quit=27")
 
 # The games' version (packaging/changelog): the first part of the name of each service worker's
 # cache.
@@ -159,7 +162,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 add_kit_layer(kit_system SOURCES posix/files_posix.cpp posix/memory_posix.cpp)
 add_kit_layer(kit_web PUBLIC kit_system
               SOURCES web/audio_web.cpp web/end_web.cpp web/gamepad_web.cpp web/keys_web.cpp
-                      web/main_web.cpp web/resample_web.cpp web/storage_web.cpp web/window_web.cpp)
+                      web/main_web.cpp web/resample_web.cpp web/screenshot_web.cpp web/storage_web.cpp
+                      web/window_web.cpp)
 target_link_options(kit_web INTERFACE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1
                     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB
                     -sMEMORY_GROWTH_GEOMETRIC_STEP=0 -sEXPORTED_RUNTIME_METHODS=FS -lidbfs.js)

@@ -50,14 +50,15 @@ if(KIT_BUILD_TESTS)
 endif()
 
 set(KIT_SYSTEM_SOURCES windows/files_windows.cpp windows/kept_files_windows.cpp
-    windows/memory_windows.cpp windows/program_windows.cpp)
+    windows/memory_windows.cpp windows/pictures_windows.cpp windows/program_windows.cpp
+    png/png.cpp png/screenshot_file.cpp)
 set(KIT_SDL_SOURCES
     sdl/audio_sdl.cpp sdl/end_sdl.cpp sdl/gamepad_sdl.cpp sdl/present_choice_sdl.cpp
     sdl/screen_sdl.cpp sdl/video_sdl.cpp sdl/window_sdl.cpp
     sdl/audio_windows.cpp sdl/clock_windows.cpp sdl/display_lost_windows.cpp
     sdl/display_scale_windows.cpp sdl/enter_folder_windows.cpp sdl/held_keys_windows.cpp sdl/present_choice_windows.cpp
     sdl/video_start_windows.cpp sdl/window_icon_windows.cpp)
-set(KIT_HEADLESS_SOURCES headless/audio_headless.cpp headless/headless.cpp headless/png.cpp
+set(KIT_HEADLESS_SOURCES headless/audio_headless.cpp headless/headless.cpp
     headless/no_icon_windows.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/desktop.cmake)
 

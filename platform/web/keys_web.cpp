@@ -148,7 +148,9 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* /*user*/) {
     bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     if (down) web_sound_gesture();
     if (down && event->repeat) return page_would_use(key);
-    if (key_event(key, down) == WindowKey::Fullscreen && down) kit_web_toggle_fullscreen();
+    WindowKey command = key_event(key, down);
+    if (command == WindowKey::Fullscreen) kit_web_toggle_fullscreen();
+    run_comfort_key(command);
     // NextSize (F10) has nothing to do here: the page already shows the largest whole size.
     return page_would_use(key);
 }
@@ -175,10 +177,14 @@ EM_BOOL on_visibility(int /*type*/, const EmscriptenVisibilityChangeEvent* /*eve
 
 }  // namespace
 
-// A touch control's key, pressed or released: the same key event as the keyboard's.
+// A touch control's or a page button's key, pressed or released: the same key event as the
+// keyboard's.
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_touch_key(int key, int down) {
     away = false;
-    if (key > 0 && key < 256) key_event(key, down != 0);
+    if (key <= 0 || key >= 256) return;
+    WindowKey command = key_event(key, down != 0);
+    if (command == WindowKey::Fullscreen) kit_web_toggle_fullscreen();
+    run_comfort_key(command);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_touch_lifted() {

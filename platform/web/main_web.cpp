@@ -22,6 +22,7 @@ int main() {
     chmod(game_folder, 0555);
     kit::detail::web_mount_saves();
     kit::detail::start_sound(true);
+    kit::detail::keep_comfort_settings();
     game_main();
     kit::end_program();
 }

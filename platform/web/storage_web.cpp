@@ -286,6 +286,11 @@ std::string backend::kept_file_path(const std::string& name, const std::string& 
     return folder + "/" + name;
 }
 
+// The page's own store, as every file the game keeps.
+std::string backend::settings_file_path(const std::string& program) {
+    return kept_file_path("settings.txt", program);
+}
+
 namespace detail {
 
 // In steps of the program's own sleep, whose wake-up comes from a timer as at every present (a

@@ -2,6 +2,7 @@
 // portable copy unpacked in the player's own folder), else in the player's roaming application
 // data folder, %APPDATA%\program (a copy installed under Program Files, which only an
 // administrator may write).
+#include <SDL2/SDL_error.h>
 #include <SDL2/SDL_filesystem.h>
 #include <SDL2/SDL_stdinc.h>
 #include <windows.h>
@@ -71,6 +72,20 @@ std::string backend::kept_file_path(const std::string& name, const std::string& 
     std::fprintf(stderr, "%s: %s will not be kept: no folder for it may be written (tried %s)\n",
                  program.c_str(), name.c_str(), tried.c_str());
     return name;
+}
+
+// The per-user application data folder (SDL makes the program's folder there).
+std::string backend::settings_file_path(const std::string& program) {
+    if (program.empty()) return "";
+    char* found = SDL_GetPrefPath(nullptr, program.c_str());
+    if (!found) {
+        std::fprintf(stderr, "%s: the settings will not be kept: no folder for them: %s\n",
+                     program.c_str(), SDL_GetError());
+        return "";
+    }
+    const std::string folder = found;  // with its closing backslash
+    SDL_free(found);
+    return folder + "settings.txt";
 }
 
 }  // namespace kit

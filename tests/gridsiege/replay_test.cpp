@@ -5,9 +5,14 @@
 // test names the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "flashes.h"
 #include "gs_helpers.h"
+#include "kit/comfort.h"
+#include "kit/draw.h"
 #include "kit/keys.h"
 #include "replay_trace.h"
 
@@ -95,11 +100,16 @@ uint32_t grid_checksum() {
     return sum.value();
 }
 
-replay::Course replay_course(const GameFolder& folder) {
+// With calm, F6 is pressed as the run starts; backgrounds, when given, gets each frame's.
+replay::Course replay_course(const GameFolder& folder, bool calm = false,
+                             std::vector<double>* backgrounds = nullptr) {
     script();
+    if (calm) tap(0, kit::KEY_F6);
     replay::Course course;
-    gs::play(folder, 400, [&course](int) {
+    gs::play(folder, 400, [&](int) {
         course.push_back({kit::random_state(), score, grid_checksum()});
+        if (backgrounds)
+            backgrounds->push_back(background_luminance(kit::back_buffer(), 640 * 512));
     });
     return course;
 }
@@ -112,6 +122,33 @@ TEST(GridsiegeReplay, ScriptedGameFollowsTheStoredCourse) {
     replay::Course second = replay_course(folder);  // nothing of the first run may leak into it
     EXPECT_EQ(replay::first_difference(second, first), "") << "between two runs";
     replay::expect_stored(first, SOURCE_DIR "/tests/gridsiege/replay.golden");
+}
+
+// Calm mode changes only what the screen shows: the same random draws, score and grid, frame by
+// frame, with every change of the background under 0.1 in relative luminance (no flash) and a new
+// brightening at most every 20 frames, where the same game without it flashes.
+TEST(GridsiegeReplay, CalmModeFollowsTheSameCourseWithoutFlashes) {
+    GameFolder folder("gridsiege-replay-calm");
+    gs::fill_game_folder(folder,
+                         {{"l.txt", text_table()}, {"c.txt", palette()}, {"m.txt", wave_table()}});
+    std::vector<double> plain, calm;
+    replay::Course plain_course = replay_course(folder, false, &plain);
+    replay::Course calm_course = replay_course(folder, true, &calm);
+    EXPECT_TRUE(kit::calm_mode());
+    EXPECT_EQ(replay::first_difference(calm_course, plain_course), "");
+    replay::expect_stored(calm_course, SOURCE_DIR "/tests/gridsiege/replay.golden");
+
+    EXPECT_FALSE(flash_starts(plain).empty()) << "the script no longer makes a flash to calm";
+    EXPECT_EQ(flash_starts(calm), std::vector<int>{});
+    // What calm mode still shows: each brightening at least 20 frames after the one before.
+    int last_rise = -100, closest = 1000;
+    for (size_t f = 1; f < calm.size(); ++f) {
+        if (calm[f] <= calm[f - 1]) continue;
+        closest = std::min(closest, int(f) - last_rise);
+        last_rise = int(f);
+    }
+    EXPECT_NE(last_rise, -100) << "calm mode showed no flash at all";
+    EXPECT_GE(closest, 20);
 }
 
 }  // namespace

@@ -275,6 +275,46 @@ TEST(Mixer, PausedChannelNeitherPlaysNorMovesOn) {
     EXPECT_FALSE(mixer.playing(ch));
 }
 
+// The player's volume: a master gain in tenths, applied to each channel before the sum reaches
+// the limiter, so a loud sum turned down to fit plays unlimited.
+TEST(Mixer, MasterGainScalesEveryChannelBeforeTheLimiter) {
+    struct Case {
+        double gain;
+        std::vector<int16_t> out;  // of two channels of {20000, -20000, 7, -7} summed
+    } cases[] = {
+        {1.0, {int16_t(kCeiling), int16_t(-kCeiling), 10, -10}},  // limited as ever
+        // 22938 / 32768 of each channel, floored as a pan's gain is.
+        {0.7, {28000, -28002, 8, -10}},
+        {0.5, {20000, -20000, 6, -8}},  // the sum fits: no limiter
+        {0.1, {4000, -4002, 0, -2}},
+        {0.0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain);
+        Mixer mixer;
+        mixer.reset(44100, 1);
+        mixer.set_master_gain(c.gain);
+        kit::SoundRef sound = sound_of(1, {20000, -20000, 7, -7});
+        mixer.play(sound);
+        mixer.play(sound);
+        EXPECT_EQ(mix(mixer, 4), c.out);
+    }
+}
+
+TEST(Mixer, SoundOffMovesChannelsOnAndFullVolumeIsBitExactAgain) {
+    Mixer mixer;
+    mixer.reset(44100, 1);
+    kit::Channel ch = mixer.play(sound_of(1, {101, -202, 303, -404, 505, -606}));
+    mixer.set_master_gain(0);
+    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{0, 0}));
+    EXPECT_TRUE(mixer.playing(ch));  // silent, yet it plays on
+    mixer.set_master_gain(1);
+    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{303, -404}));
+    mixer.set_master_gain(7.5);  // clamped to full volume
+    EXPECT_EQ(mix(mixer, 2), (std::vector<int16_t>{505, -606}));
+    EXPECT_FALSE(mixer.playing(ch));
+}
+
 TEST(Mixer, OldHandleNeverControlsALaterSound) {
     Mixer mixer;
     mixer.reset(44100, 1);

@@ -13,7 +13,8 @@ canvas, starts a game with the keys its title names, and checks what the keys sh
              frame is made and the sound waits.
   Glyphraid  Enter starts; held Space fires volleys of red bullets; Escape ends the program,
              which saves the best score (4 bytes, little-endian) where a reload finds it; with a
-             sound file missing, the kit's message is shown on the page.
+             sound file missing, the kit's message is shown on the page; the Sound button
+             under the picture shows the kit's note.
 Saves: a best that Glyphraid holds but has not saved is in the store after a reload, and after
 its tab is closed; of two Glyphraid tabs the better best stays whichever ends last; Gridsiege
 ending in another tab leaves Glyphraid's file alone.
@@ -41,6 +42,7 @@ from page_checks import GUN, PAGE_SIZE, RED, ROOT, SHOT, Failed, back_to, check,
 import browser_check  # noqa: E402  (page_checks puts it on the path)
 from browser_check import CheckError, Session  # noqa: E402
 
+NOTE_BORDER = "r == 144 && g == 144 && b == 144"  # the kit's note's frame
 MEMORY_LIMIT_MB = 32  # the WebAssembly heap of either page after play
 
 # Pixels of the canvas inside a rectangle that pass a test on r, g, b: their count and the mean
@@ -318,6 +320,14 @@ def glyphraid(s, shots):
     check_page_keys(s, "glyphraid", ["Space"])
     pace = check_sound_and_pace(s, "glyphraid")
     memory = heap_mb(s, "glyphraid")
+    # The button under the picture for F9 (a key the browser may keep): the kit's note shows.
+    note = (0, 0, 400, 60)
+    check(pixels(s, NOTE_BORDER, note)["count"] == 0, "glyphraid: a note before any button")
+    for _ in range(2):  # sound off, then on again
+        s.evaluate("document.querySelector('.commands button[data-key=\"120\"]').click(), true")
+        time.sleep(0.2)
+        check(pixels(s, NOTE_BORDER, note)["count"] > 20,
+              "glyphraid: the Sound button showed no note over the picture")
 
     # A better score saved meanwhile (as by another copy) is kept by the save at the end; the
     # test puts one there so the value that must come back is known.

@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
-#include "headless/png.h"
 #include "kit/draw.h"
 #include "kit/font.h"
 #include "kit/stream.h"
 #include "kit/text.h"
 #include "kit/window.h"
+#include "png/png.h"
 
 namespace icons {
 

@@ -21,6 +21,31 @@
   stage.insertBefore(view, canvas);
   view.append(canvas, hint);
 
+  // Buttons under the picture for the kit's keys that a browser may keep for itself (F6 and F7
+  // move its focus or turn on caret browsing, F11 and F12 are its own): each presses its key.
+  const commands = document.createElement('span');
+  commands.className = 'commands';
+  for (const [label, key, title] of [['Calm', 117, 'Calm mode (F6)'],
+                                     ['Vol −', 118, 'Quieter (F7)'],
+                                     ['Vol +', 119, 'Louder (F8)'],
+                                     ['Sound', 120, 'Sound off and on (F9)'],
+                                     ['Full screen', 122, 'Full screen (F11)'],
+                                     ['Screenshot', 123, 'Screenshot (F12)']]) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = label;
+    button.title = title;
+    button.dataset.key = key;
+    button.addEventListener('mousedown', (event) => event.preventDefault());  // keeps the focus
+    button.addEventListener('click', () => {
+      if (!Module.kitTouchKey) return;
+      Module.kitTouchKey(key, true);
+      Module.kitTouchKey(key, false);
+    });
+    commands.append(button);
+  }
+  hint.append(commands);
+
   function showStatus(text) {
     status.textContent = text;
     status.parentElement.hidden = !text;

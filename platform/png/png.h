@@ -1,7 +1,7 @@
-// PNG files of 0xAARRGGBB pixel blocks, for frame captures.
+// PNG files of 0xAARRGGBB pixel blocks, for frame captures and the players' screenshots.
 #pragma once
 #ifndef KIT_INTERNAL
-#error "headless/png.h belongs to the kit"
+#error "png/png.h belongs to the kit"
 #endif
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // A minimal PNG encoder: one IHDR, one zlib-compressed IDAT, IEND.
-#include "headless/png.h"
+#include "png/png.h"
 
 #include <zlib.h>
 
