@@ -56,7 +56,7 @@ bool is_file(const std::wstring& name) {
 
 std::string backend::kept_file_path(const std::string& name, const std::string& program) {
     const std::wstring here = wide(name);
-    const bool installed = is_file(wide(std::string(".\\") + installed_marker));
+    const bool installed = is_file(wide(std::string(".\\") + detail::installed_marker));
     if (!installed && !here.empty() &&
         ((is_file(here) && writable_file(here)) || writable_folder(L".", here)))
         return name;
