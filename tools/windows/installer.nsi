@@ -54,6 +54,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${YEAR} ${PUBLISHER}"
 !define MUI_ABORTWARNING
 
 ; Each page's caption is the window's own: the pages would add a blank after it.
+!define MUI_WELCOMEPAGE_TEXT \
+  "This installs ${TITLE} ${VERSION} on this computer, for you alone or for everyone using it.$\r$\n$\r$\nClick Next to continue."
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW plain_caption
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_HEADER_TEXT "Licence"
