@@ -1,6 +1,7 @@
 // The log a Windows program's messages go to, and the files it could not keep.
 #include <SDL2/SDL_filesystem.h>
 #include <SDL2/SDL_stdinc.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -42,7 +43,18 @@ void start_log() {
     if (GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data) &&
         (static_cast<LONGLONG>(data.nFileSizeHigh) << 32 | data.nFileSizeLow) > log_bound)
         MoveFileExW(name.c_str(), (name + L".old").c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!_wfreopen(name.c_str(), L"a", stderr)) return;
+    // The C library marks the stderr of a program started without one as having no file
+    // (descriptor -2), which no reopening undoes: descriptor 2 is made the log's, and stderr
+    // and the standard error handle are pointed at it.
+    std::FILE* log = _wfopen(name.c_str(), L"ab");
+    if (!log) return;
+    const bool moved = _dup2(_fileno(log), 2) == 0;
+    std::fclose(log);
+    if (!moved) return;
+#ifndef _UCRT
+    if (_fileno(stderr) < 0) stderr->_file = 2;  // msvcrt's FILE has its descriptor in the open
+#endif
+    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     log_file = path;
     SYSTEMTIME now;
