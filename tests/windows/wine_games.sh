@@ -8,7 +8,9 @@
 # screenshot, Enter starts a game, Escape ends the program with 0; Glyphraid's best score (.HS)
 # kept beside the portable program and in the player's application data for an installed one
 # (also where the player may write beside it), and kept there by every uninstaller, which leaves
-# no folder behind.
+# no folder behind; a score that cannot be saved is told in a message box as the game ends, and
+# the cause is in the game's log (Wine starts the programs without standard handles, as Explorer
+# does).
 #
 # Run as root, it runs as `nobody`: Wine has no access rights of Windows' own, so the folder
 # Windows keeps players from writing (Program Files) is made so here with the file's Unix
@@ -125,6 +127,12 @@ score_in() {
   done
   [ "$(stat -c %s "$1" 2>/dev/null)" = 4 ] && [ ! -e "$beside" ]
 }
+# logged TEXT: a line of Glyphraid's log (a program started without a console writes there).
+logged() {
+  local file=$appdata/Roaming/glyphraid/glyphraid.log
+  note "log: $(grep -cF -- "$1" "$file" 2>/dev/null || echo 0) such lines"
+  grep -qF -- "$1" "$file"
+}
 # uninstall_key HIVE TITLE: the game's entry among the installed programs.
 uninstall_key() {
   printf '%s\n' "$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\textgames.$2"
@@ -204,5 +212,7 @@ cases=(
   "the player's glyphraid: .HS in the player's application data, none beside it|-|score_in \"\$appdata/Roaming/glyphraid/.HS\" \"\$mine/Glyphraid\""
   "the player's glyphraid uninstaller /S: nothing left behind|uninstall Glyphraid HKCU|gone Glyphraid \"\$mine/Glyphraid\" HKCU"
   "the player's best score stays after that uninstall too|-|score_in \"\$appdata/Roaming/glyphraid/.HS\" \"\$mine/Glyphraid\""
+  "portable glyphraid, a folder where its score goes: title frame|rm -f \"\$portable/Glyphraid/.HS\" && mkdir \"\$portable/Glyphraid/.HS\" && start glyphraid \"\$portable/Glyphraid/glyphraid.exe\"|size 1008x710 && glyphraid_screen title"
+  "portable glyphraid: Escape ends it with 0, telling in a message box that the score was not kept|hold Escape|exits 0 && [[ \$seen == *'message box answered'* ]] && logged 'not saving .HS: a folder has its name'"
 )
 play_cases
