@@ -11,6 +11,9 @@
 #include "backend.h"
 #include "kit/app.h"
 #include "sdl/sdl_backend.h"
+#ifdef _WIN32
+#include "windows/messages_windows.h"
+#endif
 
 namespace {
 
@@ -28,6 +31,9 @@ void enter_program_folder() {
 
 int main(int argc, char** argv) {
     kit::detail::answer_gl_probe_if_asked(argc, argv);
+#ifdef _WIN32
+    kit::detail::start_log();  // no console: the messages would be lost
+#endif
     enter_program_folder();
     // SDL would turn Ctrl+C into a close request, which the games ignore: keep the default.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -50,8 +50,8 @@ if(KIT_BUILD_TESTS)
 endif()
 
 set(KIT_SYSTEM_SOURCES windows/files_windows.cpp windows/kept_files_windows.cpp
-    windows/memory_windows.cpp windows/pictures_windows.cpp windows/program_windows.cpp
-    png/png.cpp png/screenshot_file.cpp)
+    windows/log_windows.cpp windows/memory_windows.cpp windows/pictures_windows.cpp
+    windows/program_windows.cpp png/png.cpp png/screenshot_file.cpp)
 set(KIT_SDL_SOURCES
     sdl/audio_sdl.cpp sdl/end_sdl.cpp sdl/gamepad_sdl.cpp sdl/present_choice_sdl.cpp
     sdl/screen_sdl.cpp sdl/video_sdl.cpp sdl/window_sdl.cpp

@@ -14,6 +14,7 @@
 #include "core/file_error.h"
 #include "kit/kept_files.h"
 #include "kit/stream.h"
+#include "windows/messages_windows.h"
 #include "windows/windows_text.h"
 
 namespace kit {
@@ -41,6 +42,7 @@ std::wstring base_name(const std::wstring& path) {
 
 void say_not_saved(const std::string& path, const std::string& why) {
     std::fprintf(stderr, "not saving %s: %s\n", path.c_str(), why.c_str());
+    detail::note_unkept("not saving " + path + ": " + why);
 }
 
 bool write_all(HANDLE file, const std::string& bytes) {

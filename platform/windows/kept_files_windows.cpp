@@ -1,7 +1,8 @@
-// Where a program keeps its files on Windows: beside the program when it may write there (a
-// portable copy unpacked in the player's own folder), else in the player's roaming application
-// data folder, %APPDATA%\program (a copy installed under Program Files, which only an
-// administrator may write).
+// Where a program keeps its files on Windows: in the player's roaming application data folder,
+// %APPDATA%\program, for a copy the installer put there (marked by `installed_marker` beside it)
+// wherever it is and whatever the folder's rights, so that an uninstall never takes a score with
+// it; beside the program for a portable copy (a zip unpacked in the player's own folder) that
+// may write there, else in the application data folder too.
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_filesystem.h>
 #include <SDL2/SDL_stdinc.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "backend.h"
+#include "windows/messages_windows.h"
 #include "windows/windows_text.h"
 
 namespace kit {
@@ -55,11 +57,13 @@ bool is_file(const std::wstring& name) {
 
 std::string backend::kept_file_path(const std::string& name, const std::string& program) {
     const std::wstring here = wide(name);
-    if (!here.empty() && ((is_file(here) && writable_file(here)) || writable_folder(L".", here)))
+    const bool installed = is_file(wide(std::string(".\\") + detail::installed_marker));
+    if (!installed && !here.empty() &&
+        ((is_file(here) && writable_file(here)) || writable_folder(L".", here)))
         return name;
     // SDL makes the folder when it is missing; the one it names is still asked, as a file can
     // stand in its place.
-    std::string tried = "the program's folder";
+    std::string tried = installed ? "" : "the program's folder";
     if (char* found = SDL_GetPrefPath(nullptr, program.c_str())) {
         const std::string folder = found;  // with its closing backslash
         SDL_free(found);
@@ -67,10 +71,14 @@ std::string backend::kept_file_path(const std::string& name, const std::string& 
         if ((is_file(wide(folder + name)) && writable_file(wide(folder + name))) ||
             writable_folder(wide_folder, here))
             return folder + name;
-        tried += ", " + folder;
+        tried += (tried.empty() ? "" : ", ") + folder;
     }
-    std::fprintf(stderr, "%s: %s will not be kept: no folder for it may be written (tried %s)\n",
-                 program.c_str(), name.c_str(), tried.c_str());
+    if (tried.empty()) tried = "the application data folder";
+    const std::string line = program + ": " + name +
+                             " will not be kept: no folder for it may be written (tried " + tried +
+                             ")";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    detail::note_unkept(line);
     return name;
 }
 

@@ -21,7 +21,11 @@ TEST(Harness, ARunThatDoesNotGoAsScriptedFailsTheTest) {
              folder.remove("t/f");
              game.at(1, [] {});
          },
+#ifdef _WIN32
+         true, "cannot read its art file t\\f"},  // as Windows writes paths
+#else
          true, "cannot read its art file t/f"},
+#endif
         {"the title waits for a key that never comes", [](const GameFolder&, Scenario&) {}, false,
          "stopped after 1 of 5 frames"},
         {"an end expected but the game plays on",

@@ -161,9 +161,9 @@ TEST(StartUp, AMissingOrBrokenFileStopsWithItsName) {
 }
 
 // Whatever stands in the place of an art or sound file, the start neither waits nor reads
-// without end: it stops with the file's name and the cause (a missing file's message stays as it
-// was). Each case runs as a player without special rights, so that modes bind, in a child that an
-// alarm ends should the start wait.
+// without end: it stops with the file's name and the cause (for a missing art file, what is
+// missing and what restores it). Each case runs as a player without special rights, so that modes
+// bind, in a child that an alarm ends should the start wait.
 TEST(StartUp, AnArtOrSoundFileThatCannotBeReadStopsNamingTheCause) {
     using odd_files::Kind;
     const struct {
@@ -181,9 +181,11 @@ TEST(StartUp, AnArtOrSoundFileThatCannotBeReadStopsNamingTheCause) {
     const struct {
         const char* file;
         const char* message;
+        const char* missing;  // what follows the message when the file is missing
     } files[] = {
-        {"t/s", "Glyphraid cannot read its art file t/s"},
-        {"s/3.ogg", "Glyphraid cannot load its sound file s/3.ogg"},
+        {"t/s", "Glyphraid cannot read its art file t/s",
+         ": it is missing from the folder t (reinstalling Glyphraid restores it)"},
+        {"s/3.ogg", "Glyphraid cannot load its sound file s/3.ogg", ""},
     };
     for (const auto& f : files) {
         for (const auto& c : cases) {
@@ -199,9 +201,23 @@ TEST(StartUp, AnArtOrSoundFileThatCannotBeReadStopsNamingTheCause) {
                 auto result = game.run(5);
                 return std::to_string(result.exit_code) + ": " + result.message;
             });
-            EXPECT_EQ(seen, "1: " + std::string(f.message) + c.cause);
+            EXPECT_EQ(seen, "1: " + std::string(f.message) +
+                                (c.kind == Kind::Missing ? f.missing : c.cause));
         }
     }
+}
+
+// Without its art folder the game says which folder is missing.
+TEST(StartUp, AMissingArtFolderIsNamed) {
+    GameFolder folder = glyphraid_folder();
+    std::filesystem::remove_all(folder.path() / "t");
+    GameRun game(game_main, folder.path().string());
+    game.expect(Ends::ByItself);
+    auto result = game.run(5);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.message,
+              "Glyphraid cannot read its art file t/s: the folder t is missing (reinstalling "
+              "Glyphraid restores it)");
 }
 
 // A sound refused for its length says so. The game-over sound's last page here claims 100 M

@@ -217,7 +217,19 @@ TEST_F(KeptFilePlace, APortableCopyKeepsItsFilesBesideIt) {
     EXPECT_EQ(names(), (std::vector<std::string>{"GLYPHRAID.HS"}));  // the probe is gone
 }
 
-TEST_F(KeptFilePlace, AnInstalledCopyKeepsItsFilesInTheApplicationDataFolder) {
+// The installer's mark sends the files to the application data folder though the program's
+// folder may be written (a per-user install), and a score beside it is then not read: the
+// uninstaller would not find one.
+TEST_F(KeptFilePlace, AMarkedInstalledCopyKeepsItsFilesInTheApplicationDataFolder) {
+    fs::current_path(dir_);
+    std::ofstream(dir_ / L".kit-installed") << "installed";
+    std::ofstream(dir_ / L"GLYPHRAID.HS") << "1234";
+    EXPECT_EQ(from_utf8(kit::kept_file_path("GLYPHRAID.HS", program_)), appdata_ / L"GLYPHRAID.HS");
+    fs::remove(dir_ / L".kit-installed");
+    EXPECT_EQ(kit::kept_file_path("GLYPHRAID.HS", program_), "GLYPHRAID.HS");
+}
+
+TEST_F(KeptFilePlace, AnUnwritableCopyKeepsItsFilesInTheApplicationDataFolder) {
     const fs::path program_folder = unwritable_folder();
     if (program_folder.empty()) GTEST_SKIP() << "every folder here may be written";
     fs::current_path(program_folder);

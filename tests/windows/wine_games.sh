@@ -3,10 +3,14 @@
 # (tools/windows/make-installers.sh BUILD_DIR made them), run under Wine on a private X server:
 # the portable zips unpacked into a folder of the player's (a German name with a space), then
 # the silent installers (Glyphraid for everyone, into Program Files; Gridsiege for the player
-# alone), the installed games, and the silent uninstallers. Each game: its window's drawing area,
-# the title frame on a screenshot, Enter starts a game, Escape ends the program with 0;
-# Glyphraid's best score (.HS) kept beside the portable program and in the player's application
-# data for the installed one.
+# alone), the installed games, and the silent uninstallers; then Glyphraid for the player alone,
+# played, ended and uninstalled. Each game: its window's drawing area, the title frame on a
+# screenshot, Enter starts a game, Escape ends the program with 0; Glyphraid's best score (.HS)
+# kept beside the portable program and in the player's application data for an installed one
+# (also where the player may write beside it), and kept there by every uninstaller, which leaves
+# no folder behind; a score that cannot be saved is told in a message box as the game ends, and
+# the cause is in the game's log (Wine starts the programs without standard handles, as Explorer
+# does).
 #
 # Run as root, it runs as `nobody`: Wine has no access rights of Windows' own, so the folder
 # Windows keeps players from writing (Program Files) is made so here with the file's Unix
@@ -114,13 +118,20 @@ glyphraid_screen() {
     playing) [ "${counts[1]}" -gt 60 ] ;;
   esac
 }
-# score_in FILE: a 4-byte best score there, and none beside the installed program.
+# score_in FILE [FOLDER]: a 4-byte best score there, and none beside the program installed in
+# FOLDER (default: Program Files).
 score_in() {
-  local f
-  for f in "$1" "$programs/Glyphraid/.HS"; do
+  local f beside=${2:-$programs/Glyphraid}/.HS
+  for f in "$1" "$beside"; do
     [ -e "$f" ] && note "${f#"$tmp"/}: $(stat -c %s "$f") bytes"
   done
-  [ "$(stat -c %s "$1" 2>/dev/null)" = 4 ] && [ ! -e "$programs/Glyphraid/.HS" ]
+  [ "$(stat -c %s "$1" 2>/dev/null)" = 4 ] && [ ! -e "$beside" ]
+}
+# logged TEXT: a line of Glyphraid's log (a program started without a console writes there).
+logged() {
+  local file=$appdata/Roaming/glyphraid/glyphraid.log
+  note "log: $(grep -cF -- "$1" "$file" 2>/dev/null || echo 0) such lines"
+  grep -qF -- "$1" "$file"
 }
 # uninstall_key HIVE TITLE: the game's entry among the installed programs.
 uninstall_key() {
@@ -196,5 +207,13 @@ cases=(
   "glyphraid uninstaller /S: nothing left behind|chmod -R u+w \"\$programs/Glyphraid\" && uninstall Glyphraid HKLM|gone Glyphraid \"\$programs/Glyphraid\" HKLM"
   "gridsiege uninstaller /S: nothing left behind|uninstall Gridsiege HKCU|gone Gridsiege \"\$mine/Gridsiege\" HKCU"
   "the player's best score stays|-|score_in \"\$appdata/Roaming/glyphraid/.HS\""
+  "glyphraid installer /S /CurrentUser: for the player alone, with no score yet|rm -f \"\$appdata/Roaming/glyphraid/.HS\" && timeout $limit wine \"$build/installers/glyphraid-setup-$version.exe\" /S /CurrentUser|installed Glyphraid \"\$mine/Glyphraid\" HKCU"
+  "the player's glyphraid, which may write beside itself: title frame|start glyphraid \"\$mine/Glyphraid/glyphraid.exe\"|size 1008x710 && glyphraid_screen title"
+  "the player's glyphraid: Enter starts, Escape ends it with 0|hold Return && poll 'glyphraid_screen playing' && hold Escape|exits 0"
+  "the player's glyphraid: .HS in the player's application data, none beside it|-|score_in \"\$appdata/Roaming/glyphraid/.HS\" \"\$mine/Glyphraid\""
+  "the player's glyphraid uninstaller /S: nothing left behind|uninstall Glyphraid HKCU|gone Glyphraid \"\$mine/Glyphraid\" HKCU"
+  "the player's best score stays after that uninstall too|-|score_in \"\$appdata/Roaming/glyphraid/.HS\" \"\$mine/Glyphraid\""
+  "portable glyphraid, a folder where its score goes: title frame|rm -f \"\$portable/Glyphraid/.HS\" && mkdir \"\$portable/Glyphraid/.HS\" && start glyphraid \"\$portable/Glyphraid/glyphraid.exe\"|size 1008x710 && glyphraid_screen title"
+  "portable glyphraid: Escape ends it with 0, telling in a message box that the score was not kept|hold Escape|exits 0 && [[ \$seen == *'message box answered'* ]] && logged 'not saving .HS: a folder has its name'"
 )
 play_cases

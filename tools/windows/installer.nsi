@@ -1,12 +1,16 @@
 ; One game's Windows installer. Built by the `installers` target
 ; (tools/windows/packaging.cmake), which defines GAME (gridsiege), TITLE (Gridsiege), VERSION,
 ; VERSION4 (1.2.3.0), YEAR, STAGE (the folder to install: the program, its data, LICENSE.txt),
-; ICON, UNINSTALL_LIST (an include that deletes exactly the staged files), SIGN and OUTFILE.
+; ICON, UNINSTALL_LIST (an include that deletes exactly the staged files), LICENCE_PAGE
+; (LICENSE.txt with its paragraphs on one line each, for the licence page to wrap), SIGN and
+; OUTFILE.
 ;
 ; The player installs for themselves (no administrator rights: under their own application
 ; folder) or for everyone (Program Files); silently with /S, where /CurrentUser or /AllUsers
 ; picks, and administrators get the per-machine install by default. The uninstaller is told the
-; mode on its command line by the registry entry that names it.
+; mode on its command line by the registry entry that names it. An installed copy is marked by
+; .kit-installed beside the program: it keeps the player's files in the player's application
+; data folder, wherever it is installed, so the uninstaller never meets a score.
 
 Unicode true
 Target amd64-unicode
@@ -14,10 +18,12 @@ SetCompressor /SOLID lzma
 ManifestDPIAware true
 ManifestSupportedOS Win10
 
-!define PUBLISHER "textgames"
+!define PUBLISHER "Textgames Studio"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\textgames.${TITLE}"
 
 Name "${TITLE}"
+Caption "${TITLE} Setup"
+UninstallCaption "${TITLE} Uninstall"
 OutFile "${OUTFILE}"
 ; SIGN (tools/windows/sign.sh) signs the installer and the uninstaller it carries, when a
 ; certificate is given, and leaves them as they are when not.
@@ -32,7 +38,7 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${TITLE} installer"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${YEAR} Textgames Studio"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${YEAR} ${PUBLISHER}"
 
 !define MULTIUSER_EXECUTIONLEVEL Highest
 !define MULTIUSER_MUI
@@ -44,6 +50,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${YEAR} Textgames Stu
 !define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_PAGE_CUSTOMFUNCTION_PRE plain_caption
 !include MultiUser.nsh
 !include MUI2.nsh
 
@@ -51,18 +58,53 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${YEAR} Textgames Stu
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 
+; Each page's caption is the window's own: the pages would add a blank after it.
+!define MUI_WELCOMEPAGE_TEXT \
+  "This installs ${TITLE} ${VERSION} on this computer, for you alone or for everyone using it.$\r$\n$\r$\nClick Next to continue."
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW plain_caption
+!insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_HEADER_TEXT "Licence"
+!define MUI_PAGE_HEADER_SUBTEXT "Please read the licence terms before installing ${TITLE}."
 !define MUI_LICENSEPAGE_TEXT_TOP "The games' notice and the licence of their built-in font."
-!insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM \
+  "If you accept the terms of the licence, click I Agree to continue. You must accept them to install ${TITLE}."
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW plain_caption
+!insertmacro MUI_PAGE_LICENSE "${LICENCE_PAGE}"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW plain_caption
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW plain_caption
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${GAME}.exe"
+!define MUI_FINISHPAGE_RUN_FUNCTION run_as_player
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW plain_caption
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.plain_caption
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.plain_caption
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
+
+Function plain_caption
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^SetupCaption)"
+FunctionEnd
+
+Function un.plain_caption
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^UninstallCaption)"
+FunctionEnd
+
+; The installer may run with an administrator's rights, which the game must not have: an
+; administrator's copy of the game is started by the desktop's shell (Explorer), as the player.
+Function run_as_player
+  ${If} $MultiUser.Privileges == "Admin"
+  ${OrIf} $MultiUser.Privileges == "Power"
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\${GAME}.exe"'
+  ${Else}
+    Exec '"$INSTDIR\${GAME}.exe"'
+  ${EndIf}
+FunctionEnd
 
 Function .onInit
   !insertmacro MULTIUSER_INIT
@@ -75,6 +117,10 @@ FunctionEnd
 Section "${TITLE}"
   SetOutPath "$INSTDIR"
   File /r "${STAGE}/*"
+  FileOpen $0 "$INSTDIR\.kit-installed" w
+  FileWrite $0 "Installed by the ${TITLE} installer: the player's files are kept in %APPDATA%.$\r$\n"
+  FileClose $0
+  SetFileAttributes "$INSTDIR\.kit-installed" HIDDEN
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${TITLE}.lnk" "$INSTDIR\${GAME}.exe" "" "$INSTDIR\${GAME}.exe" 0
 
@@ -95,10 +141,12 @@ Section "${TITLE}"
 SectionEnd
 
 Section "Uninstall"
-  ; Only what the installer put there, and the score the game may have kept beside itself:
-  ; a folder the player chose is never emptied wholesale.
+  ; Only what the installer put there and what the kit makes beside the program (its lock and
+  ; a save's leftover temporary files): a folder the player chose is never emptied wholesale,
+  ; and a score is never deleted.
   !include "${UNINSTALL_LIST}"
-  Delete "$INSTDIR\.HS"
+  Delete "$INSTDIR\.kit-installed"
+  Delete "$INSTDIR\.kit-lock"
   Delete "$INSTDIR\.HS.tmp*"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

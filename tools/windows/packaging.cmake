@@ -49,6 +49,13 @@ string(SUBSTRING "${font_licence}" ${licence_start} -1 font_licence)
 string(REGEX REPLACE "[ \t]+\n" "\n" licence
        "Gridsiege and Glyphraid\n\n${notice}\n${font_note}\n${font_licence}")
 file(CONFIGURE OUTPUT ${WINDOWS_OUT}/LICENSE.txt CONTENT "${licence}" @ONLY NEWLINE_STYLE WIN32)
+# The installer's licence box is narrower than the text's lines and would wrap each to a line
+# and one word: there a line that runs on (50 characters or more, followed by text that is not a
+# rule of dashes) is joined to the next, so that the box wraps whole paragraphs.
+string(REPEAT "[^\n]" 49 run_on)
+string(REGEX REPLACE "([^\n-]${run_on}[^\n]*)\n([^\n-])" "\\1 \\2" licence_page "${licence}")
+file(CONFIGURE OUTPUT ${WINDOWS_OUT}/licence-page.txt CONTENT "${licence_page}" @ONLY
+     NEWLINE_STYLE WIN32)
 
 # THIRD-PARTY-NOTICES.txt: the notices of every library linked into the programs, from the
 # linkers' maps (tools/licences/notices.cmake stops the build at a library with no notice).
@@ -136,12 +143,12 @@ function(windows_game game title)
             -DVERSION=${TEXTGAMES_VERSION} -DVERSION4=${GAME_VERSION_DOTS}
             -DYEAR=${TEXTGAMES_YEAR} -DSTAGE=${stage} -DICON=${GAME_ICO} -DOUTFILE=${setup}
             -DUNINSTALL_LIST=${WINDOWS_OUT}/${game}-uninstall.nsh -DSIGN=${WINDOWS_DIR}/sign.sh
+            -DLICENCE_PAGE=${WINDOWS_OUT}/licence-page.txt
             ${WINDOWS_DIR}/installer.nsi
     COMMAND ${CMAKE_COMMAND} -E chdir ${WINDOWS_INSTALLERS}/stage
             ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${title}
-    DEPENDS ${game} ${data} ${GAME_ICO} ${WINDOWS_OUT}/LICENSE.txt ${NOTICES}
-            ${WINDOWS_DIR}/installer.nsi
-            ${WINDOWS_DIR}/sign.sh
+    DEPENDS ${game} ${data} ${GAME_ICO} ${WINDOWS_OUT}/LICENSE.txt ${WINDOWS_OUT}/licence-page.txt
+            ${NOTICES} ${WINDOWS_DIR}/installer.nsi ${WINDOWS_DIR}/sign.sh
             ${WINDOWS_OUT}/${game}-uninstall.nsh
     COMMENT "Making the ${game} installer and portable zip" VERBATIM)
   add_custom_target(${game}_installers DEPENDS ${setup} ${zip})
