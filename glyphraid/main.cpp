@@ -75,28 +75,20 @@ void build_star_images() {
     kit::stop_with_message(missing ? text : text + ": " + why.words);
 }
 
-// A path of the game's data as the player's system writes it.
-static std::string shown_path(std::string path) {
-#ifdef _WIN32
-    std::replace(path.begin(), path.end(), '/', '\\');
-#endif
-    return path;
-}
-
 // Renders a character-art file (art.cpp); a file that cannot be read stops the program. A
 // missing one names what is missing, its folder or itself, as the game was installed with both.
 kit::ImageRef art_image(const std::string& path, int red, int green, int blue) {
     kit::FileError why;
     auto file = kit::ReadStream::open(path, &why);
     if (file) return art_image(*file, red, green, blue);
-    const std::string text = "Glyphraid cannot read its art file " + shown_path(path);
+    const std::string text = "Glyphraid cannot read its art file " + kit::shown_path(path);
     if (why.kind != kit::FileError::Kind::Missing) stop_naming_cause(text, why);
     const std::string folder = path.substr(0, path.rfind('/'));
     kit::FileError folder_why;
     kit::ReadStream::open(folder, &folder_why);
     const std::string gone = folder_why.kind == kit::FileError::Kind::Missing
-                                 ? "the folder " + shown_path(folder) + " is missing"
-                                 : "it is missing from the folder " + shown_path(folder);
+                                 ? "the folder " + kit::shown_path(folder) + " is missing"
+                                 : "it is missing from the folder " + kit::shown_path(folder);
     kit::stop_with_message(text + ": " + gone + " (reinstalling Glyphraid restores it)");
 }
 

@@ -89,6 +89,7 @@ void show_message(const std::string& text);  // stderr, and a message box where 
 // and *size is then at most start). nullptr, with the cause in *why, for anything else.
 std::FILE* open_regular_file(const std::string& path, int64_t start, int64_t* size, FileError* why);
 bool save_file_whole(const std::string& path, const std::string& bytes);  // kit/kept_files.h
+std::string shown_path(const std::string& path);  // kit/stream.h: the system's own separators
 bool update_file_locked(const std::string& path, const std::function<bool()>& update);
 // The path of the file name that program keeps between runs (kit/kept_files.h); both are plain
 // file names.

@@ -244,4 +244,8 @@ std::optional<std::string> read_file(const std::string& path, FileError* why) {
     return bytes;
 }
 
+std::string shown_path(const std::string& path) {
+    return backend::shown_path(path);
+}
+
 }  // namespace kit

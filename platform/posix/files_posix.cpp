@@ -367,6 +367,10 @@ std::string not_a_file(mode_t mode) {
 
 }  // namespace
 
+std::string backend::shown_path(const std::string& path) {
+    return path;
+}
+
 // The open itself does not wait: a pipe with no writer, or a device, in the file's place is seen
 // by fstat and closed unread.
 std::FILE* backend::open_regular_file(const std::string& path, int64_t start, int64_t* size,

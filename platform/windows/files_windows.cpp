@@ -181,6 +181,12 @@ bool overwrite_in_place(const std::wstring& target, const std::string& bytes) {
 
 }  // namespace
 
+std::string backend::shown_path(const std::string& path) {
+    std::string shown = path;
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    return shown;
+}
+
 // A folder, or a device behind a DOS name (CON, NUL, COM1) or a pipe, in the file's place is seen
 // before anything is read and refused.
 std::FILE* backend::open_regular_file(const std::string& path, int64_t start, int64_t* size,

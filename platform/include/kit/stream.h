@@ -78,4 +78,8 @@ class ReadStream {
 // ReadStream::open, only a regular file of up to max_read_size bytes is read.
 std::optional<std::string> read_file(const std::string& path, FileError* why = nullptr);
 
+// path (with "/" between its parts, as the games name their files) as the player's system
+// writes it, for a message: "t/s" on Linux and in the page, "t\s" on Windows.
+std::string shown_path(const std::string& path);
+
 }  // namespace kit
