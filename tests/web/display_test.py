@@ -126,7 +126,10 @@ def check_page_scale(site, game, size, ratio, device, smooth):
         wait_title(s, game)
         got = s.evaluate(PAGE_LAYOUT_JS)
         per = got["css"][0] * ratio / got["picture"][0]
-        check(abs(per - device) < 0.01 and (got["rendering"] == "pixelated") != smooth,
+        # A smooth picture is as large as the room left by the lines under it: under 1x here, by
+        # as much as those lines take (the keys, the page's buttons).
+        near = 0.8 < per < 1 if smooth else abs(per - device) < 0.01
+        check(near and (got["rendering"] == "pixelated") != smooth,
               "%s in %dx%d at %s: %.3f device pixels a pixel, drawn %s" % (
                   game, size[0], size[1], ratio, per, got["rendering"]))
         return "%s in %dx%d at %g: %.3f device pixels a pixel, %s" % (
