@@ -95,9 +95,17 @@ gun() {
 # held_elsewhere KEY...: the keys go down in another window and stay down past X's autorepeat
 # delay (660 ms), then the game's window is activated and looked at for a second; the keys are
 # released after. still_gun then says whether the gun stayed put and fired nothing meanwhile.
+# life_x: where the status line's LIFE begins in the last look. A hit on the shield shakes the
+# whole picture for some frames: a look that finds it elsewhere than at first is no measure of
+# the gun's place.
+life_x() {
+  IFS='x+' read -r _ _ life _ < <(convert "$shot" -crop 80x30+0+0 +repage -colorspace gray \
+    -threshold 50% -format %@ info:)
+}
 held_elsewhere() {
   gun || return 1
-  local x0=$gun_x other i
+  life_x
+  local x0=$gun_x life0=$life other i
   moved=0 fired=0
   xmessage -geometry 200x60+1900+1400 elsewhere &
   daemons+=($!)
@@ -107,7 +115,8 @@ held_elsewhere() {
   for i in 1 2 3 4 5; do
     sleep 0.2
     gun
-    [ "$gun_x" = "$x0" ] || moved=1
+    life_x
+    [ "$life" != "$life0" ] || [ "$gun_x" = "$x0" ] || moved=1
     [ "$shots" -lt 20 ] || fired=1
   done
   xdotool keyup "$@"
