@@ -63,10 +63,12 @@ def main():
                 print("%-9s FAIL in Firefox ESR: %s" % (game, e))
                 print("  console:\n    " + "\n    ".join(f.console[-10:]))
         try:
+            seen = []
             for game in ("gridsiege", "glyphraid"):
                 for ended in (False, True):
-                    back_to(f, game, ended)
-            print("back      ok   in Firefox ESR: both games back from the back/forward cache")
+                    seen.append(back_to(f, game, ended, cache_kept=False) or
+                                "%s %s: from the cache" % (game, "ended" if ended else "running"))
+            print("back      ok   in Firefox ESR: both games on Back (%s)" % "; ".join(seen))
         except (Failed, CheckError) as e:
             failed = True
             print("back      FAIL in Firefox ESR: %s" % e)

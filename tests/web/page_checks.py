@@ -51,10 +51,12 @@ LEAVE_JS = ("(() => { const a = document.createElement('a'); a.href = '../'; "
             "document.body.append(a); a.click(); return true; })()")
 
 
-def back_to(s, game, ended):
+def back_to(s, game, ended, cache_kept=True):
     """Leaves the game's page, running or ended, by a link and comes back with Back: the browser
     shows it from its back/forward cache, and a running game goes on (with its sound) while an
-    ended one starts afresh. s: a Chromium or a Firefox session."""
+    ended one starts afresh. s: a Chromium or a Firefox session. cache_kept=False: the browser may
+    also keep no page for Back (Firefox decides so now and then), and load it afresh: the game
+    must then be at its title, playing. Returns what was seen."""
     s.open(game + "/")
     wait_title(s, game)
     if game == "glyphraid" or not ended:  # Escape ends Gridsiege on its title, Glyphraid in play
@@ -67,9 +69,19 @@ def back_to(s, game, ended):
     s.evaluate(LEAVE_JS)
     s.wait_for("location.pathname === '/' && document.readyState === 'complete'", timeout=10)
     s.evaluate("history.back(), true")
-    s.wait_for("location.pathname === '/%s/' && sessionStorage.getItem('kitRestored')" % game,
-               timeout=10)
     what = "%s %s" % (game, "ended" if ended else "running")
+    restored = "location.pathname === '/%s/' && sessionStorage.getItem('kitRestored')" % game
+    if not cache_kept:
+        fresh = ("location.pathname === '/%s/' && !window.kitBefore && window.Module && "
+                 "Module.kitStats && Module.kitStats.frames > 0" % game)
+        s.wait_for("(%s) || (%s)" % (restored, fresh), timeout=30)
+        if not s.evaluate("!!sessionStorage.getItem('kitRestored')"):
+            check(s.evaluate("Module.kitExitCode") is None and
+                  s.evaluate("document.querySelector('#ended').hidden"),
+                  "%s: loaded afresh, the page shows %r" % (
+                      what, s.evaluate("document.querySelector('#ended').innerText")))
+            return "%s: loaded afresh" % what
+    s.wait_for(restored, timeout=10)
     if ended:  # a fresh start of the page, its game at its title
         s.wait_for("!window.kitBefore && window.Module && Module.kitStats.frames > 0", timeout=30)
         check(s.evaluate("Module.kitExitCode") is None and
