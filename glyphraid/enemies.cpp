@@ -68,6 +68,7 @@ static void crash(TEnemy& enemy) {
     game_over = 1;
     ship_explosion_nr = 0;
     kit::flush_keys();  // only a fresh Enter restarts
+    kit::replay_game_ended();
 }
 
 // Each enemy is tested right after its own draw, so of two enemies touching the ship in one

@@ -9,6 +9,7 @@
 
 #include "kit/audio.h"
 #include "kit/image.h"
+#include "kit/replay.h"
 #include "kit/sparse_image.h"
 #include "kit/stream.h"
 
@@ -130,3 +131,4 @@ void playing_step();
 void load_highscore();
 int read_highscore(kit::ReadStream& file);
 void save_highscore();
+kit::ReplayState replay_state();  // what a replay checks (checksum.cpp)

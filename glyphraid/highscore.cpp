@@ -19,12 +19,11 @@ static std::unique_ptr<kit::ReadStream> open_highscore() {
     return kit::ReadStream::open_start(highscore_path, 4);
 }
 
-// A missing file is the first run.
+// A missing file is the first run. A replay keeps the score read, as the game shows it.
 void load_highscore() {
     highscore_path = kit::kept_file_path(highscore_file, "glyphraid");
     auto file = open_highscore();
-    if (!file) return;
-    highscore = read_highscore(*file);
+    highscore = kit::replay_value(file ? read_highscore(*file) : 0);
 }
 
 // A file shorter than 4 bytes counts as no highscore.

@@ -92,6 +92,12 @@ kit::ImageRef art_image(const std::string& path, int red, int green, int blue) {
     kit::stop_with_message(text + ": " + gone + " (reinstalling Glyphraid restores it)");
 }
 
+// The files a game's course depends on: every picture's size and shape comes from its art.
+static std::vector<std::string> replay_data_files() {
+    return {"t/s",  "t/f",  "t/b",  "t/x0", "t/x1", "t/x2", "t/x3", "t/x4", "t/x5",
+            "t/x6", "t/x7", "t/x8", "t/x9", "t/e0", "t/e1", "t/e2", "t/e3"};
+}
+
 // Tests run the game many times in one process, so each run starts from nothing.
 void reset_globals() {
     backdrop_cell.reset();
@@ -141,6 +147,8 @@ static kit::ImageRef art(const ArtFile& file) {
 // Builds everything up to the title frame, which it presents.
 static void start_up() {
     reset_globals();
+    // Every game is recorded; the art files and the title's texts shape it.
+    kit::keep_replays({"glyphraid", "grreplay", replay_data_files(), replay_state});
     kit::seed_random(kit::millisecs());
     kit::set_app_title("Glyphraid");
     kit::open_graphics(screen_width, screen_height, 0, 60, 0);

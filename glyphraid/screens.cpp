@@ -56,6 +56,7 @@ void leave_title() {
     if (!kit::key_hit(kit::KEY_ENTER) && kit::wait_key() == kit::KEY_ESCAPE) kit::end_program();
     kit::flush_keys();
     music = kit::play_sound(sounds[0]);
+    kit::replay_game_started();
 }
 
 // The star fields cross-fade one into the next, cycling through all four.
@@ -121,6 +122,7 @@ void restart() {
     }
     kit::resume_channel(music);
     kit::flush_keys();
+    kit::replay_game_started();
 }
 
 // Draws the cell grid over the frame just presented and waits for a key.

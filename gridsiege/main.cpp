@@ -1,13 +1,17 @@
 // Gridsiege's start-up: the window, the controller, the tables, the data files, then title and
 // game for ever.
+#include "checksum.h"
 #include "kit/app.h"
 #include "kit/draw.h"
 #include "kit/keys.h"
+#include "kit/replay.h"
 #include "kit/window.h"
 #include "screens.h"
 #include "tables.h"
 
 int game_main() {
+    // Every game is recorded; the texts, palette and waves shape it.
+    kit::keep_replays({"gridsiege", "gsreplay", {"l.txt", "c.txt", "m.txt"}, replaystate});
     kit::set_app_title("Gridsiege");
     kit::open_graphics(640, 512, 0, 60, 1);
     kit::set_blend(kit::ALPHABLEND);

@@ -8,6 +8,7 @@
 #include "kit/app.h"
 #include "kit/keys.h"
 #include "kit/random.h"
+#include "kit/replay.h"
 #include "kit/text.h"
 #include "tables.h"
 
@@ -56,8 +57,10 @@ void playgame() {
     cleargrid();
     px = static_cast<int>(kit::random_real(1, 40));
     startstate();
+    kit::replay_game_started();
 
     while (gameover == 0) playframe();
+    kit::replay_game_ended();
 
     // The result screen: particles in flight still move and collide; monsters are left unseen.
     playsnd(6);

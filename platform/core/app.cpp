@@ -10,6 +10,7 @@
 
 #include "backend.h"
 #include "core/internal.h"
+#include "core/replay.h"
 #include "kit/random.h"
 
 namespace kit {
@@ -48,6 +49,7 @@ void stop_with_message(const std::string& text) {
 namespace detail {
 
 void run_exit_functions() {
+    replay_program_ending();
     // Each is taken off the list before it runs, so one that ends the program again cannot loop.
     while (!exit_functions.empty()) {
         std::function<void()> fn = std::move(exit_functions.back());
@@ -103,6 +105,7 @@ void reset_kit() {
     pending_end = 0;
     reset_window();
     reset_comfort();
+    reset_replay();
 }
 
 }  // namespace detail

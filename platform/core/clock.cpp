@@ -2,11 +2,12 @@
 #include "kit/clock.h"
 
 #include "backend.h"
+#include "core/replay.h"
 
 namespace kit {
 
 int millisecs() {
-    return backend::millisecs();
+    return detail::replay_clock(backend::millisecs());
 }
 
 void delay(int ms) {

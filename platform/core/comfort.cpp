@@ -56,8 +56,9 @@ void apply_gain() {
 // Saves the settings when they are kept; a failed save says why on stderr.
 void save_settings() {
     if (settings_path.empty()) return;
-    save_file_atomically(settings_path,
-                         detail::format_settings({volume, muted, calm}, other_lines));
+    // The kit's own file: kept while a replay plays too, which writes nothing of the game's.
+    backend::save_file_whole(settings_path,
+                             detail::format_settings({volume, muted, calm}, other_lines));
 }
 
 bool on_off(const std::string& value, bool* out) {
@@ -66,9 +67,9 @@ bool on_off(const std::string& value, bool* out) {
     return true;
 }
 
-void show_note(const std::string& text) {
+void show_note(const std::string& text, int frames = kNoteFrames) {
     note = text;
-    note_left = kNoteFrames;
+    note_left = frames;
 }
 
 void fill(uint32_t* pixels, int width, int height, int x0, int y0, int w, int h, uint32_t c) {
@@ -243,6 +244,10 @@ std::string screenshot_name(const std::string& program, const std::tm& when, int
 
 bool note_showing() {
     return note_left > 0 || note_on_screen;
+}
+
+void show_kit_note(const std::string& text, int frames) {
+    show_note(text, frames);
 }
 
 const std::string& shown_note() {

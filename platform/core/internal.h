@@ -12,6 +12,8 @@ namespace kit::detail {
 
 // Keys (keys.cpp).
 int take_lowest_hit();  // the lowest key 1..255 with a hit count, which is consumed; 0 for none
+// A recorded change of what the game sees (key 0: every key cleared), as a replay plays it.
+void apply_key_change(int code, bool down);
 void reset_keys();      // every state, count and kept key cleared, as at program start
 
 // Exit functions registered with add_exit_function, latest first; each runs once (app.cpp).
@@ -53,6 +55,7 @@ std::string format_settings(const ComfortSettings& settings,
                             const std::vector<std::string>& others);
 const std::string& shown_note();  // the note's text while it shows, else ""
 bool note_showing();              // a note is still to be presented
+void show_kit_note(const std::string& text, int frames);  // a note of the kit's, for frames presents
 // Presents the picture as it stands with the note, while a game waits for a key (window.cpp).
 void present_waiting_note();
 void reset_comfort();  // full volume, sound on, calm mode off, no note

@@ -3,6 +3,7 @@
 #include "kit/kept_files.h"
 
 #include "backend.h"
+#include "kit/replay.h"
 
 namespace kit {
 
@@ -16,12 +17,13 @@ bool plain_name(const std::string& name) {
 
 }  // namespace
 
+// While a replay plays, the game is not the player's: nothing it saves is written.
 bool save_file_atomically(const std::string& path, const std::string& bytes) {
-    return backend::save_file_whole(path, bytes);
+    return replay_playing() || backend::save_file_whole(path, bytes);
 }
 
 bool update_file_locked(const std::string& path, const std::function<bool()>& update) {
-    return backend::update_file_locked(path, update);
+    return replay_playing() || backend::update_file_locked(path, update);
 }
 
 std::string kept_file_path(const std::string& name, const std::string& program) {

@@ -6,6 +6,8 @@
 
 #include "backend.h"
 #include "core/internal.h"
+#include "core/replay.h"
+#include "kit/replay.h"
 
 namespace kit {
 
@@ -39,6 +41,15 @@ bool valid(int code) {
 void clear_states() {
     held.fill(false);
     hits.fill(0);
+}
+
+// A change the game can see: a press counts as a hit, and only a change of state counts, so a
+// press reported twice is still one press.
+void change_key(int code, bool down) {
+    if (down == held[code]) return;
+    if (down) ++hits[code];
+    held[code] = down;
+    detail::replay_key_changed(code, down);
 }
 
 // The keys the pads hold now; a key mapped to several buttons is down while any of them is.
@@ -105,6 +116,13 @@ namespace detail {
 
 WindowKey key_event(int code, bool down) {
     if (!valid(code)) return WindowKey::None;
+    // While a replay plays, the game's keys come from it; the player's steer the replay, and the
+    // kit's own keys stay the kit's.
+    if (replay_playing()) {
+        WindowKey command = down ? window_key(code) : WindowKey::None;
+        if (command == WindowKey::None) replay_watch_key(code, down);
+        return command;
+    }
     if (stale[code] || kept[code]) {
         if (!down) stale[code] = kept[code] = false;
         return WindowKey::None;
@@ -116,9 +134,7 @@ WindowKey key_event(int code, bool down) {
             return command;
         }
     }
-    // Only a change of state counts, so a press reported twice is still one press.
-    if (down && !held[code]) ++hits[code];
-    held[code] = down;
+    change_key(code, down);
     return WindowKey::None;
 }
 
@@ -147,12 +163,26 @@ void reset_keys() {
 }
 
 void keys_focus_changed(const std::bitset<256>& down_now) {
+    if (replay_playing()) {
+        replay_watch_key(KEY_RIGHT, false);
+        return;
+    }
     clear_states();
+    replay_key_changed(0, false);
     kept.reset();
     // A window system reports keys held while the focus returns as fresh presses; a key held
     // through the change (Ctrl, say) must not fire again until it is pressed anew.
     stale = down_now | pad_held();
     stale[0] = false;
+}
+
+void apply_key_change(int code, bool down) {
+    if (code == 0) {
+        clear_states();
+    } else if (valid(code) && down != held[code]) {
+        if (down) ++hits[code];
+        held[code] = down;
+    }
 }
 
 int take_lowest_hit() {
@@ -180,6 +210,7 @@ void map_pad_stick(int left, int right, int up, int down) {
 
 int key_hit(int code) {
     backend::read_events();
+    detail::replay_input_point();
     if (!valid(code)) return 0;
     int n = hits[code];
     hits[code] = 0;
@@ -188,18 +219,30 @@ int key_hit(int code) {
 
 bool key_down(int code) {
     backend::read_events();
+    detail::replay_input_point();
     return valid(code) && held[code];
 }
 
 void flush_keys() {
     backend::read_events();
+    detail::replay_input_point();
     clear_states();
 }
 
 int wait_key() {
     flush_keys();
+    // A replay holds the keys that ended the wait: no time passes.
+    if (replay_playing()) {
+        detail::replay_input_point();
+        int code = detail::take_lowest_hit();
+        detail::replay_wait_over(code);
+        return code;
+    }
     while (true) {
-        if (int code = detail::take_lowest_hit()) return code;
+        if (int code = detail::take_lowest_hit()) {
+            detail::replay_input_point();  // what the wait brought counts from here
+            return code;
+        }
         // A note (the volume, a screenshot's file) shows over the waiting picture its second.
         if (detail::note_showing())
             detail::present_waiting_note();

@@ -3,6 +3,7 @@
 
 #include "backend.h"
 #include "core/internal.h"
+#include "core/replay.h"
 #include "kit/app.h"
 #include "kit/draw.h"
 
@@ -51,7 +52,9 @@ bool open_graphics(int w, int h, int /*depth*/, int /*hz*/, int /*flags*/) {
 }
 
 void present() {
-    backend::present_frame(detail::frame_with_note(back_buffer(), width, height), width, height);
+    if (detail::replay_frame())
+        backend::present_frame(detail::frame_with_note(back_buffer(), width, height), width,
+                               height);
     detail::end_if_requested();
 }
 

@@ -14,6 +14,7 @@
 
 #include "backend.h"
 #include "core/pacer.h"
+#include "core/replay.h"
 #include "headless/sound_clock.h"
 #include "kit/app.h"
 #include "png/png.h"
@@ -192,6 +193,9 @@ RunResult run(int (*main)(), const RunOptions& options) {
     if (!main || session.active) return result;
 
     detail::reset_kit();
+    if (!options.replay.empty())
+        detail::play_replay(options.replay, options.replay_frames ? detail::ReplayShow::Frames
+                                                                  : detail::ReplayShow::None);
     physical.reset();
     session = Session{};
     session.active = true;

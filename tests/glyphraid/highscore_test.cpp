@@ -133,7 +133,12 @@ TEST(Highscore, AFailedSaveLeavesWhatWasThereAndEndsNormally) {
                 struct rlimit none = {0, 0};
                 return !c.size_limit || setrlimit(RLIMIT_FSIZE, &none) == 0;
             });
-        EXPECT_EQ(ended, std::string("ended|could not save .HS: ") + c.cause + "\n");
+        // Under the file-size limit the kept replays fail first, for the same cause.
+        const std::string replays = c.size_limit
+                                        ? std::string("could not save last.grreplay: ") + c.cause +
+                                              "\ncould not save best.grreplay: " + c.cause + "\n"
+                                        : "";
+        EXPECT_EQ(ended, "ended|" + replays + "could not save .HS: " + c.cause + "\n");
         EXPECT_EQ(std::filesystem::is_fifo(hs), c.fifo);
         for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
             EXPECT_EQ(entry.path().filename().string().rfind(".HS.", 0), std::string::npos)

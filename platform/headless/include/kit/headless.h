@@ -23,6 +23,10 @@ struct RunOptions {
     int max_frames = 1000;           // the run stops at this present
     uint32_t clock_start = 1000000;  // virtual millisecond clock when the run starts
     bool sound_device = true;        // false: behave as a machine without a sound device
+    // A replay file the run plays instead of the script (kit/replay.h): frames are presented
+    // (to the hook) from the kept game's first on when replay_frames is set, else none.
+    std::string replay;
+    bool replay_frames = false;
 };
 
 struct RunResult {

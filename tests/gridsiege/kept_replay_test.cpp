@@ -1,0 +1,95 @@
+// Every game is kept as a replay, and a kept replay reruns the game exactly: played by a scripted
+// player with pauses, a lost focus and a second game, kept as the last and the best game, and
+// rerun headless to the same score, wave and frames; watching one writes nothing.
+#include "gs_helpers.h"
+#include "replay/replay_runner.h"
+
+namespace {
+
+using namespace gs;
+namespace h = kit::headless;
+
+GameFolder game_folder() {
+    GameFolder folder("gridsiege-replay");
+    fill_game_folder(folder);
+    return folder;
+}
+
+// Starts a game at frame, and moves and fires from then on, with a pause and a focus lost and
+// regained on the way.
+void play_a_game(int from) {
+    h::hold(from, kit::KEY_ENTER, 3);
+    for (int f = from + 10; f < from + 600; f += 7) h::tap(f, kit::KEY_LCONTROL);
+    h::hold(from + 20, kit::KEY_LEFT, 40);
+    h::hold(from + 90, kit::KEY_RIGHT, 25);
+    h::tap(from + 120, kit::KEY_P);
+    h::tap(from + 200, kit::KEY_P);
+    h::hold(from + 210, kit::KEY_RIGHT, 30);
+    h::press(from + 250, kit::KEY_LSHIFT);
+    h::focus_lost(from + 260);
+    h::focus_gained(from + 300);
+    h::release(from + 310, kit::KEY_LSHIFT);
+}
+
+TEST(KeptReplay, AGameQuitThroughThePauseRerunsToItsFrameAndScore) {
+    GameFolder folder = game_folder();
+    play_a_game(5);
+    h::tap(650, kit::KEY_ESCAPE);  // pause
+    h::tap(660, kit::KEY_ESCAPE);  // and leave the game: the result screen
+    h::close_window(700);
+    h::RunResult result = play(folder, 2000, {}, Ends::ByItself);
+    ASSERT_TRUE(result.ended);
+    ASSERT_TRUE(folder.read("last.gsreplay"));
+    ASSERT_EQ(folder.read("best.gsreplay"), folder.read("last.gsreplay"));
+    const int score_then = score, wave_then = wave;
+
+    ReplayRun rerun = rerun_replay(game_main, folder.file("last.gsreplay"), folder.path().string());
+    EXPECT_TRUE(rerun.matches) << rerun.line;
+    EXPECT_EQ(rerun.run_frames, 661) << rerun.line;
+    EXPECT_EQ(score, score_then);
+    EXPECT_EQ(wave, wave_then);
+    EXPECT_NE(rerun.line.find("score " + std::to_string(score_then) + ", wave " +
+                              std::to_string(wave_then)),
+              std::string::npos)
+        << rerun.line;
+}
+
+TEST(KeptReplay, TheSecondGameOfARunIsKeptAsTheLastWithTheBetterAsTheBest) {
+    GameFolder folder = game_folder();
+    play_a_game(5);
+    h::tap(650, kit::KEY_ESCAPE);
+    h::tap(660, kit::KEY_ESCAPE);
+    h::tap(700, kit::KEY_ESCAPE);  // the result screen, back to the title
+    h::hold(720, kit::KEY_ENTER, 3);
+    h::tap(760, kit::KEY_ESCAPE);  // a second game, left at once
+    h::tap(770, kit::KEY_ESCAPE);
+    h::close_window(800);
+    play(folder, 2000, {}, Ends::ByItself);
+    auto last = folder.read("last.gsreplay"), best = folder.read("best.gsreplay");
+    ASSERT_TRUE(last && best);
+    EXPECT_NE(*last, *best);
+    for (const char* which : {"last.gsreplay", "best.gsreplay"}) {
+        SCOPED_TRACE(which);
+        ReplayRun rerun = rerun_replay(game_main, folder.file(which), folder.path().string());
+        EXPECT_TRUE(rerun.matches) << rerun.line;
+    }
+}
+
+TEST(KeptReplay, WatchingOneWritesNeitherTheReplaysNorAnythingElse) {
+    GameFolder folder = game_folder();
+    play_a_game(5);
+    h::close_window(400);  // in the middle of the game: it ends with the program
+    play(folder, 2000, {}, Ends::ByItself);
+    auto kept = folder.read("last.gsreplay");
+    ASSERT_TRUE(kept);
+    folder.write("watched.gsreplay", *kept);
+    folder.remove("last.gsreplay");
+    folder.remove("best.gsreplay");
+    ReplayRun rerun =
+        rerun_replay(game_main, folder.file("watched.gsreplay"), folder.path().string());
+    EXPECT_TRUE(rerun.matches) << rerun.line;
+    EXPECT_FALSE(folder.read("last.gsreplay"));
+    EXPECT_FALSE(folder.read("best.gsreplay"));
+}
+
+}  // namespace
