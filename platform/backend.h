@@ -75,6 +75,10 @@ std::unique_ptr<Converter> open_converter(int from_rate, int from_channels, int 
 // nothing.
 void prepare_memory(void* data, size_t bytes);
 
+// A game's replay was kept at path (kit/replay.h), the last one played: a page offers to share
+// it; a desktop has nothing more to do.
+void replay_kept(const std::string& path);
+
 // The program.
 std::string program_name();  // the executable's file name, the caption until set_app_title
 // From now on a request from outside to end the program (kill, Ctrl+C, the terminal closing)

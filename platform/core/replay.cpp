@@ -92,6 +92,7 @@ void keep_game(detail::ReplayEnd how) {
     bool saved = true;
     const std::string last = kept_path("last");
     if (!last.empty()) saved = backend::save_file_whole(last, bytes);
+    if (!last.empty() && saved) backend::replay_kept(last);
     const std::string best = kept_path("best");
     if (!best.empty()) {
         std::optional<std::string> old = read_file(best);

@@ -121,6 +121,8 @@ std::string backend::open_window(int /*width*/, int /*height*/, const std::strin
 
 void backend::set_window_title(const std::string& /*title*/) {}
 
+void backend::replay_kept(const std::string& /*path*/) {}
+
 void backend::set_window_icon(const uint32_t* /*pixels*/, int /*size*/) {}
 
 void backend::present_frame(const uint32_t* pixels, int width, int height) {

@@ -13,6 +13,8 @@
 
 namespace kit::backend {
 
+void replay_kept(const std::string& /*path*/) {}
+
 void show_message(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     // A message box only where a display exists; stderr alone otherwise.

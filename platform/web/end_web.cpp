@@ -13,6 +13,9 @@
 
 namespace kit::backend {
 
+// The page offers the kept replay for sharing once a game is over (pages/, "Copy replay link").
+void replay_kept(const std::string& /*path*/) {}
+
 namespace {
 
 // clang-format off
