@@ -130,6 +130,9 @@ void keep_game(detail::ReplayEnd how) {
     o.line = o.matches
                  ? r.game + " " + r.game_version + ": " + stats + ": reruns as recorded"
                  : r.game + " " + r.game_version + " replay on " + KIT_GAME_VERSION + ": " + why;
+    // What it proved is said in a line, as the verifier says it: a player watching from a
+    // terminal (or a page's console) sees it too.
+    if (run.show == ReplayShow::Window) std::printf("%s\n", o.line.c_str()), std::fflush(stdout);
     if (run.show != ReplayShow::Window) {
         detail::stop_sound();
         backend::exit_program(o.matches ? 0 : 1);
