@@ -147,10 +147,10 @@ static kit::ImageRef art(const ArtFile& file) {
 // Builds everything up to the title frame, which it presents.
 static void start_up() {
     reset_globals();
-    // Every game is recorded; the art files and the title's texts shape it.
+    kit::set_app_title("Glyphraid");
+    // Every game is recorded; the art files shape it.
     kit::keep_replays({"glyphraid", "grreplay", replay_data_files(), replay_state});
     kit::seed_random(kit::millisecs());
-    kit::set_app_title("Glyphraid");
     kit::open_graphics(screen_width, screen_height, 0, 60, 0);
     kit::set_blend(kit::ALPHABLEND);
     // A game controller plays as the keys: D-pad or stick fly, A fires, Y pauses.

@@ -10,9 +10,9 @@
 #include "tables.h"
 
 int game_main() {
+    kit::set_app_title("Gridsiege");
     // Every game is recorded; the texts, palette and waves shape it.
     kit::keep_replays({"gridsiege", "gsreplay", {"l.txt", "c.txt", "m.txt"}, replaystate});
-    kit::set_app_title("Gridsiege");
     kit::open_graphics(640, 512, 0, 60, 1);
     kit::set_blend(kit::ALPHABLEND);
     // A game controller plays as the keys: D-pad or stick roll, A fires, a shoulder dashes.

@@ -174,7 +174,9 @@ void load_replay() {
     std::optional<std::string> bytes = read_file(path, &error);
     if (!bytes)
         stop_with_message(title + " cannot play the replay " + shown_path(path) + ": " +
-                          (error.words.empty() ? "it cannot be read" : error.words));
+                          (error.kind == FileError::Kind::Missing ? "there is no such file"
+                           : error.words.empty()                  ? "it cannot be read"
+                                                                  : error.words));
     std::string why;
     if (!detail::read_replay(*bytes, &run.file, &why))
         stop_with_message(title + " cannot play the replay " + shown_path(path) + ": " + why);

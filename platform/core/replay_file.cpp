@@ -25,6 +25,21 @@ uint32_t crc32(const std::string& bytes, size_t count) {
     return ~crc;
 }
 
+// The keys a run uses most are few: the first seven to come each get a number of three bits, the
+// rest (and any change in the middle of a frame) are written out whole.
+constexpr int kExplicit = 7;
+struct KeyTable {
+    std::vector<uint8_t> keys;
+    int find(uint8_t key) const {
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) return int(i);
+        return -1;
+    }
+    void add(uint8_t key) {
+        if (find(key) < 0 && keys.size() < kExplicit) keys.push_back(key);
+    }
+};
+
 // --- writing ---
 
 void put_le(std::string& out, uint64_t v, int bytes) {
@@ -157,18 +172,28 @@ bool read_clock(Reader& in, std::vector<uint32_t>* clock) {
 
 bool read_body(Reader& in, ReplayFile* r, std::string* why) {
     uint64_t keys = in.varint(5);
-    // Each key takes two bytes at least, and a clock reading or value one bit at least.
-    if (!in.ok || keys > (in.end - in.at) / 2)
+    // Each key takes a byte at least.
+    if (!in.ok || keys > in.end - in.at)
         return *why = "its key list runs past its end", false;
     r->keys.reserve(keys);
     ReplaySpot spot;
+    KeyTable table;
     for (uint64_t i = 0; i < keys; ++i) {
         uint64_t head = in.varint(6);
         ReplayKey key;
-        uint64_t frame = spot.frame + (head >> 2);
+        uint64_t frame = spot.frame + (head >> 4);
+        int slot = int((head >> 1) & 7);
         key.down = head & 1;
-        key.key = uint8_t(in.le(1));
-        uint32_t call = (head & 2) ? in.u32() : 0;
+        uint32_t call = 0;
+        if (slot == kExplicit) {
+            key.key = uint8_t(in.le(1));
+            call = in.u32();
+            table.add(key.key);
+        } else if (slot < int(table.keys.size())) {
+            key.key = table.keys[slot];
+        } else {
+            return *why = "its key list is damaged", false;
+        }
         if (!in.ok || frame > UINT32_MAX || (frame == spot.frame && call < spot.call))
             return *why = "its key list is out of order", false;
         spot = {uint32_t(frame), call};
@@ -201,12 +226,17 @@ std::string write_replay(const ReplayFile& r) {
     std::string body;
     put_varint(body, r.keys.size());
     ReplaySpot spot;
+    KeyTable table;
     for (const ReplayKey& key : r.keys) {
         uint64_t frames = key.spot.frame - spot.frame;
-        bool call = key.spot.call != 0;
-        put_varint(body, (frames << 2) | (call ? 2 : 0) | (key.down ? 1 : 0));
-        body.push_back(char(key.key));
-        if (call) put_varint(body, key.spot.call);
+        int slot = key.spot.call == 0 ? table.find(key.key) : -1;
+        put_varint(body, (frames << 4) | (uint64_t(slot < 0 ? kExplicit : slot) << 1) |
+                             (key.down ? 1 : 0));
+        if (slot < 0) {
+            body.push_back(char(key.key));
+            put_varint(body, key.spot.call);
+            table.add(key.key);
+        }
         spot = key.spot;
     }
     put_varint(body, r.clock.size());
