@@ -20,7 +20,7 @@ fi
 [[ "$parallel" =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2; exit 2; }
 seconds="${1:?$usage}"
 shift
-all=(to_int wav ogg draw text_table palette wave_line art_image highscore)
+all=(to_int wav ogg draw text_table palette wave_line art_image highscore replay)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 build="${FUZZ_BUILD:-build-fuzz}"
