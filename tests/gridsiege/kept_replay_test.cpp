@@ -1,6 +1,7 @@
 // Every game is kept as a replay, and a kept replay reruns the game exactly: played by a scripted
 // player with pauses, a lost focus and a second game, kept as the last and the best game, and
 // rerun headless to the same score, wave and frames; watching one writes nothing.
+#include "core/replay_file.h"
 #include "gs_helpers.h"
 #include "replay/replay_runner.h"
 
@@ -90,6 +91,81 @@ TEST(KeptReplay, WatchingOneWritesNeitherTheReplaysNorAnythingElse) {
     EXPECT_TRUE(rerun.matches) << rerun.line;
     EXPECT_FALSE(folder.read("last.gsreplay"));
     EXPECT_FALSE(folder.read("best.gsreplay"));
+}
+
+}  // namespace
+
+namespace {
+
+using kit::detail::ReplayFile;
+
+// A kept replay of a short game, for the cases below to change.
+std::string a_kept_replay(const GameFolder& folder) {
+    play_a_game(5);
+    h::close_window(400);
+    play(folder, 2000, {}, Ends::ByItself);
+    return folder.read("last.gsreplay").value_or("");
+}
+
+ReplayFile read_kept(const std::string& bytes) {
+    ReplayFile r;
+    std::string why;
+    EXPECT_TRUE(kit::detail::read_replay(bytes, &r, &why)) << why;
+    return r;
+}
+
+TEST(KeptReplay, OneThatIsNotThisGamesOrDoesNotRerunSaysSoInALine) {
+    GameFolder folder = game_folder();
+    const std::string kept = a_kept_replay(folder);
+    const ReplayFile r = read_kept(kept);
+    ASSERT_GT(r.checks.size(), 3u);
+    auto changed = [&](std::function<void(ReplayFile&)> change) {
+        ReplayFile copy = r;
+        change(copy);
+        return kit::detail::write_replay(copy);
+    };
+    // The first key release that the game looks at: left down for longer from there on.
+    size_t release = 0;
+    while (r.keys[release].down || r.keys[release].key != kit::KEY_LEFT) ++release;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string data;  // m.txt in the folder, when it is to differ
+        std::string says;
+        bool played;  // the game ran (and went otherwise), or the replay was refused
+    };
+    const Case cases[] = {
+        {"another game's",
+         read_file(std::string(SOURCE_DIR) + "/tests/replays/glyphraid-flier.grreplay"), "",
+         "it is a replay of glyphraid", false},
+        {"recorded with other waves", kept, "1,2,3\n", "it was recorded with other data files",
+         false},
+        {"damaged", kept.substr(0, kept.size() - 10), "", "it is cut short", false},
+        {"a key released later than it was",
+         changed([&](ReplayFile& c) { c.keys[release].spot.frame += 5; }), "",
+         "differs from the recording", true},
+        {"a checksum that is not the game's", changed([](ReplayFile& c) { c.checks[2] ^= 1; }), "",
+         "frame 180 differs from the recording", true},
+        {"a score it did not reach", changed([](ReplayFile& c) { c.score += 10; }), "",
+         "it ends with score", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder here = game_folder();
+        if (!c.data.empty()) here.write("m.txt", c.data);
+        here.write("watched.gsreplay", c.bytes);
+        ReplayRun rerun =
+            rerun_replay(game_main, here.file("watched.gsreplay"), here.path().string());
+        EXPECT_FALSE(rerun.matches);
+        EXPECT_EQ(rerun.ran, c.played) << rerun.line;
+        EXPECT_NE(rerun.line.find(c.says), std::string::npos) << rerun.line;
+        EXPECT_EQ(rerun.line.find('\n'), std::string::npos) << rerun.line;
+        if (!c.played) {
+            const std::string start =
+                "Gridsiege cannot play the replay " + here.file("watched.gsreplay") + ": ";
+            EXPECT_EQ(rerun.line.rfind(start, 0), 0u) << rerun.line;
+        }
+    }
 }
 
 }  // namespace
