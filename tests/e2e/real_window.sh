@@ -16,6 +16,8 @@
 # shellcheck disable=SC2016,SC2119,SC2317  # checks are strings, called from the table through eval
 set -u
 build=$(realpath "${1:-build}")
+version=$(sed -n '1s/^[^(]*(\([^-)]*\).*/\1/p' \
+  "$(dirname "${BASH_SOURCE[0]}")/../../packaging/changelog") # the release --version names
 limit=30
 tmp=$(mktemp -d /tmp/real_window.XXXXXX)
 # shellcheck source=tools/lib/window-cases.sh
@@ -25,8 +27,12 @@ desktop 2200x1600
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null XDG_DATA_HOME="$tmp/xdg"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 
-# start GAME [FILE] (tools/lib/window-cases.sh) runs a fresh copy of the game's folder, FILE left
-# out; "-display" leaves out the display instead, and ".HS=N" stores N as the best score so far.
+# start GAME [FILE] [-- ARG...] (tools/lib/window-cases.sh) runs a fresh copy of the game's
+# folder, FILE left out, with the program's arguments ARG; "-display" leaves out the display
+# instead, ".HS=N" stores N as the best score so far, and "kept" puts back beside the program the
+# files an earlier run kept (keep_files: its replays, Glyphraid's .HS), with their sums in
+# $dir/kept.sums and copies of its last replay in the folder the program starts from:
+# watched.<ext>, and damaged.<ext> (text) and short.<ext> (its first 40 bytes).
 prepare() {
   mkdir -p "$dir/game"
   local f
@@ -34,13 +40,24 @@ prepare() {
     case ${f##*/} in CMakeFiles | *.cmake) ;; *) cp -r "$f" "$dir/game/" ;; esac
   done
   [ -x "$dir/game/$game" ] || die "no $build/$game/$game: build the games first"
-  local without=()
-  case ${2:-} in
+  local without=() what=${2:-} args=()
+  [ "$what" = -- ] && what=""
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do shift; done
+  [ $# -gt 0 ] && shift && args=("$@")
+  case $what in
     -display) without=(-u DISPLAY) ;;
-    .HS=*) le32 "${2#.HS=}" >"$dir/game/.HS" ;;
-    ?*) rm "$dir/game/$2" ;;
+    .HS=*) le32 "${what#.HS=}" >"$dir/game/.HS" ;;
+    kept)
+      cp -a "$tmp/kept-$game/." "$dir/game/"
+      local ext=${replay_ext[$game]}
+      cp "$dir/game/last.$ext" "$dir/elsewhere/watched.$ext"
+      echo "a text, not a replay" >"$dir/elsewhere/damaged.$ext"
+      head -c 40 "$dir/game/last.$ext" >"$dir/elsewhere/short.$ext"
+      kept_sums >"$dir/kept.sums"
+      ;;
+    ?*) rm "$dir/game/$what" ;;
   esac
-  program=(env "${without[@]}" "$dir/game/$game")
+  program=(env "${without[@]}" "$dir/game/$game" "${args[@]}")
 }
 
 # shows WxH FACTOR [FRAME [SHARE]]: the window is WxH, and the picture (a FRAME, by default
@@ -170,6 +187,55 @@ highscore_file() {
 # exits_saving SCORE: the program ends with 0, through its normal end: SCORE is the saved best.
 exits_saving() { exits 0 && highscore_file 4 "$1"; }
 
+# Replays. keep_files: the game's last replay (a replay file's 8 magic bytes) and what else the
+# run kept beside the program (its best replay, Glyphraid's .HS) are put aside for later runs.
+declare -A replay_ext=([gridsiege]=gsreplay [glyphraid]=grreplay)
+keep_files() {
+  local f=$dir/game/last.${replay_ext[$game]} kept=$tmp/kept-$game magic
+  magic=$(head -c 8 "$f" 2>/dev/null | od -An -tx1 | tr -d ' \n')
+  note "${f#"$tmp"/}: $(stat -c %s "$f" 2>/dev/null || echo no) bytes, magic ${magic:-none}"
+  [ "$magic" = 8b52504c0d0a1a0a ] || return 1
+  rm -rf "$kept" && mkdir -p "$kept" && cp -a "$dir/game"/*."${replay_ext[$game]}" "$kept/" &&
+    { [ ! -e "$dir/game/.HS" ] || cp -a "$dir/game/.HS" "$kept/"; }
+}
+# still_picture: two looks a second apart see the same picture.
+still_picture() {
+  look "$case_nr-a" || return 1
+  local first=$shot changed
+  sleep 1 && look "$case_nr-b" || return 1
+  changed=$(compare -metric AE "$first" "$shot" null: 2>&1)
+  note "$changed pixels changed in a second"
+  [ "$changed" = 0 ]
+}
+# moving: two looks half a second apart differ.
+moving() {
+  look "$case_nr-a" || return 1
+  local first=$shot changed
+  sleep 0.5 && look "$case_nr-b" || return 1
+  changed=$(compare -metric AE "$first" "$shot" null: 2>&1)
+  note "$changed pixels changed in half a second"
+  [ "$changed" -gt 100 ]
+}
+# kept_sums: the sums of the score and the replays beside the program, and what the data
+# folder holds. untouched: they are as a "kept" start left them, byte for byte.
+kept_sums() {
+  (cd "$dir/game" && sha256sum .HS ./*."${replay_ext[$game]}" 2>/dev/null)
+  ls -A "$XDG_DATA_HOME/$game" 2>/dev/null
+}
+untouched() {
+  note "beside the program: $(cd "$dir/game" && ls -A .HS ./*."${replay_ext[$game]}" 2>/dev/null |
+    tr '\n' ' ')"
+  [ -s "$dir/kept.sums" ] && [ "$(kept_sums)" = "$(cat "$dir/kept.sums")" ]
+}
+# said_once TEXT: the program's output is one line, holding TEXT (SDL's two lines on the sound
+# driver this script chooses aside).
+said_once() {
+  local lines
+  lines=$(grep -cv '^CRITICAL: .*\(disk i/o audio driver\|Writing to file\)' "$log")
+  note "$lines lines of output"
+  [ "$lines" = 1 ] && grep -qF -- "$1" "$log"
+}
+
 # case | action | check, polled until it holds
 cases=(
   "gridsiege: window exactly 640x512|start gridsiege|size 640x512"
@@ -192,6 +258,22 @@ cases=(
   "gridsiege: the window manager's fullscreen, scaled 3x on black|window && wmctrl -i -r \"\$win\" -b add,fullscreen|shows 2200x1600 3"
   "gridsiege: ... and back to the window|wmctrl -i -r \"\$win\" -b remove,fullscreen|shows 640x512 1"
   "gridsiege: Esc on the title ends with 0|hold Escape|exits 0"
+  "gridsiege: the game played was kept as the last replay|-|keep_files"
+  "gridsiege --replay FILE, named from where it starts: the game shows|start gridsiege kept -- --replay watched.gsreplay|size 640x512 && colours 100 && screen playing"
+  "gridsiege watching: Space pauses, the picture stands still|hold space|still_picture"
+  "gridsiege watching: Space again plays on|hold space|moving"
+  "gridsiege watching: Esc leaves with 0|hold Escape|exits 0"
+  "gridsiege watching: the kept replays are as they were|-|untouched"
+  "gridsiege --replay last, Right held: it runs to its end and says what it proved|start gridsiege kept -- --replay last; down Right|grep -qF 'reruns as recorded' \"\$log\""
+  "gridsiege: at the replay's end any key leaves with 0|hold Return|exits 0 \"gridsiege $version: score\" && untouched"
+  "gridsiege: a replay file alone, as a file manager opens it: the game shows|start gridsiege kept -- watched.gsreplay|size 640x512 && colours 100 && screen playing"
+  "gridsiege: ... and Esc leaves with 0|hold Escape|exits 0 && untouched"
+  "gridsiege --replay of a missing file: one line, exit 1|start gridsiege -- --replay missing.gsreplay|exits 1 && said_once 'elsewhere/missing.gsreplay: there is no such file'"
+  "gridsiege --replay of a text file: one line, exit 1|start gridsiege kept -- --replay damaged.gsreplay|exits 1 && said_once 'damaged.gsreplay: it is not a replay' && untouched"
+  "gridsiege --replay of a replay cut short: one line, exit 1|start gridsiege kept -- --replay short.gsreplay|exits 1 && said_once 'short.gsreplay: it is cut short'"
+  "gridsiege --version|start gridsiege -- --version|exits 0 && said_once \"gridsiege $version\""
+  "gridsiege --help|start gridsiege -- --help|exits 0 'Usage: gridsiege' && grep -qF -- '--replay last' \"\$log\""
+  "gridsiege, an unknown option: one line, exit 2|start gridsiege -- --x|exits 2 && said_once 'gridsiege: unknown option --x; --help lists the options'"
   "glyphraid: window exactly 1008x710 titled Glyphraid|start glyphraid|size 1008x710 Glyphraid"
   "glyphraid: title screen drawn|-|glyphraid_title && title_shot=\$shot"
   "glyphraid: the window has the game's icon|-|has_icon"
@@ -205,6 +287,12 @@ cases=(
   "glyphraid: another window has the focus for 3 s: nothing moves, and the game goes on after|away_3s|goes_on"
   "glyphraid: Escape ends with 0|hold Escape|exits 0"
   "glyphraid: .HS holds 4 bytes|-|highscore_file 4"
+  "glyphraid: the game played was kept as the last replay|-|keep_files"
+  "glyphraid --replay last: the game shows|start glyphraid kept -- --replay last|score_line"
+  "glyphraid watching: Esc leaves with 0|hold Escape|exits 0"
+  "glyphraid watching: the best score and the kept replays are as they were|-|untouched"
+  "glyphraid --replay of Gridsiege's replay: one line, exit 1|start glyphraid -- --replay ../../kept-gridsiege/last.gsreplay|exits 1 && said_once 'last.gsreplay: it is a replay of gridsiege'"
+  "glyphraid --version|start glyphraid -- --version|exits 0 && said_once \"glyphraid $version\""
   "glyphraid started again|start glyphraid|size 1008x710 Glyphraid"
   "glyphraid: Enter starts a game|hold Return|score_line"
   "glyphraid: kill ends it with 0 through its normal end|kill -TERM \"\$pid\"|exits 0"
