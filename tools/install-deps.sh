@@ -9,7 +9,7 @@
 set -euo pipefail
 play=(build-essential cmake ninja-build pkg-config libsdl2-dev libvorbis-dev zlib1g-dev)
 all=("${play[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool
-  openbox imagemagick x11-utils wmctrl libxtst-dev libxext-dev)
+  openbox imagemagick x11-utils wmctrl libxtst-dev libxext-dev libgif-dev)
 web=(emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb python3 python3-websocket dpkg-dev)
 packaging=(dpkg-dev lintian appstream desktop-file-utils file ninja-build)
 windows=(mingw-w64 libz-mingw-w64-dev wine wine64 nsis osslsigncode dpkg-dev cmake ninja-build)
