@@ -9,6 +9,8 @@
 #                              from the folder of the real executable)
 #   games/GAME                 launcher on the PATH: a relative symlink to the program
 #   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml, share/icons/hicolor/NxN/apps/
+#   share/mime/packages/GAME.xml, the type of the game's replay files (.gsreplay, .grreplay),
+#                              which the desktop file says the game opens
 #   share/man/man6/GAME.6.gz, share/doc/GAME/copyright, share/doc/GAME/changelog.Debian.gz
 #
 # The version, the Debian revision and the maintainer come from the top entry of
@@ -89,6 +91,10 @@ function(package_game game id art_files)
           PERMISSIONS ${packaging_file_permissions} COMPONENT ${game})
   install(FILES ${PACKAGING_DIR}/${id}.metainfo.xml DESTINATION share/metainfo
           PERMISSIONS ${packaging_file_permissions} COMPONENT ${game})
+  # No maintainer script for it: shared-mime-info's dpkg trigger on this folder rebuilds the
+  # database as the package is installed or removed.
+  install(FILES ${PACKAGING_DIR}/${game}.mime.xml DESTINATION share/mime/packages
+          RENAME ${game}.xml PERMISSIONS ${packaging_file_permissions} COMPONENT ${game})
 
   # Icons: rendered from the game's art by tools/icons at every build that changes the art.
   set(icons ${CMAKE_BINARY_DIR}/icons/${game})

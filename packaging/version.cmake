@@ -1,6 +1,9 @@
 # The release being built, from the top entry of packaging/changelog: TEXTGAMES_VERSION (1.2.3),
 # TEXTGAMES_DEBIAN_REVISION and TEXTGAMES_MAINTAINER ("Name <address>").
-include_guard(GLOBAL)
+# Once per folder, not once per build: a folder's variables are not seen by its parent, so the
+# top level, which names the packages and installers, reads the changelog for itself although
+# platform/ has read it first.
+include_guard(DIRECTORY)
 # A new entry configures the build again.
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_LIST_DIR}/changelog)

@@ -11,7 +11,8 @@ play=(build-essential cmake ninja-build pkg-config libsdl2-dev libvorbis-dev zli
 all=("${play[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool
   openbox imagemagick x11-utils wmctrl libxtst-dev libxext-dev libgif-dev)
 web=(emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb python3 python3-websocket dpkg-dev)
-packaging=(dpkg-dev lintian appstream desktop-file-utils file ninja-build)
+packaging=(dpkg-dev lintian appstream desktop-file-utils file ninja-build shared-mime-info
+  libglib2.0-bin)
 windows=(mingw-w64 libz-mingw-w64-dev wine wine64 nsis osslsigncode dpkg-dev cmake ninja-build)
 options=()
 case "${1:-all}" in

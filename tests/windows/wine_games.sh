@@ -5,12 +5,17 @@
 # the silent installers (Glyphraid for everyone, into Program Files; Gridsiege for the player
 # alone), the installed games, and the silent uninstallers; then Glyphraid for the player alone,
 # played, ended and uninstalled. Each game: its window's drawing area, the title frame on a
-# screenshot, Enter starts a game, Escape ends the program with 0; Glyphraid's best score (.HS)
-# kept beside the portable program and in the player's application data for an installed one
-# (also where the player may write beside it), and kept there by every uninstaller, which leaves
-# no folder behind; a score that cannot be saved is told in a message box as the game ends, and
-# the cause is in the game's log (Wine starts the programs without standard handles, as Explorer
-# does).
+# screenshot, Enter starts a game, Escape ends the program with 0. Gridsiege's command line:
+# --version and an unknown option at a command prompt and without a console (a message box),
+# --replay of a corpus replay in its window, which leaves the kept replays alone. Glyphraid's
+# best score (.HS) kept beside the portable program and in the player's application data for an
+# installed one (also where the player may write beside it), and kept there by every
+# uninstaller, which leaves no folder behind. Each installer's replay file type, whose open
+# command is the installed program, through which a replay opens as Explorer opens it (for
+# everyone's copy: Wine's HKEY_CLASSES_ROOT leaves out the player's own classes), and which its
+# uninstaller takes back, but not an extension another program has taken since. A score that
+# cannot be saved is told in a message box as the game ends, and the cause is in the game's log
+# (Wine starts the programs without standard handles, as Explorer does).
 #
 # Run as root, it runs as `nobody`: Wine has no access rights of Windows' own, so the folder
 # Windows keeps players from writing (Program Files) is made so here with the file's Unix
@@ -72,11 +77,17 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d Y /f >/dev/
 drive=$WINEPREFIX/drive_c
 appdata=$drive/users/$(id -un)/AppData
 
-# start GAME FILE (tools/lib/window-cases.sh) runs the program, or the one its Start-menu entry
-# (a .lnk) names: Wine's `start /wait` returns at once for a shortcut, and the game is watched
-# while it runs and its exit code read.
+# start GAME FILE [ARG...] (tools/lib/window-cases.sh) runs the program with ARG..., or the one
+# its Start-menu entry (a .lnk) names: Wine's `start /wait` returns at once for a shortcut, and
+# the game is watched while it runs and its exit code read. Any other file is opened through its
+# type's open command, as Explorer opens it. Started through at_prompt, the program is run as from
+# a command prompt: its standard output and error go to the log.
 prepare() {
   local exe=$2 target
+  if [ "${prompt:-0}" = 1 ]; then
+    program=(wine "$exe" "${@:3}")
+    return
+  fi
   if [[ $exe == *.lnk ]]; then
     target=$({ strings -a "$exe" && strings -a -el "$exe"; } | grep -m 1 -i '^[a-z]:\\.*\.exe$')
     exe=$(winepath -u "$target" 2>/dev/null)
@@ -85,8 +96,9 @@ prepare() {
       return
     fi
   fi
-  program=(wine start /wait /unix "$exe")
+  program=(wine start /wait /unix "$exe" "${@:3}")
 }
+at_prompt() { prompt=1 && start "$@"; prompt=0; }
 # The game's window, by its program's name: the X window's process is Wine's, not the one started.
 find_window() { xdotool search --onlyvisible --class "$game.exe" 2>/dev/null | head -n 1; }
 # lit_in NAME RECT...: screenshot NAME of the window; the pixels brighter than a quarter in each
@@ -106,6 +118,8 @@ gridsiege_screen() {
   case $1 in
     title) [ "$logo" -gt 2000 ] && [ "$floor" -lt 20 ] ;;
     playing) [ "$gun" -gt 100 ] && [ "$hud" -gt 300 ] ;;
+    # A replay playing: the same, on the game's dark background (a flash lights the whole grid).
+    watching) [ "$gun" -gt 100 ] && [ "$hud" -gt 300 ] && [ "$logo" -lt 25600 ] ;;
     paused) [ "$paused" -gt 500 ] ;;
     result) [ "$result" -gt 1000 ] && [ "$gun" -lt 100 ] ;;
   esac
@@ -162,6 +176,70 @@ uninstall() {
   # shellcheck disable=SC2086  # the command's arguments
   timeout "$limit" wine "$exe" $args >>"$tmp/uninstall.log" 2>&1
 }
+# The registry's default value of KEY (empty when there is none).
+default_value() {
+  wine reg query "$1" /ve 2>/dev/null | sed -n 's/.*REG_SZ *\(.*\)$/\1/p' | tr -d '\r'
+}
+# The replay files' extension of the game TITLE, and the file class the installer gives them.
+extension() { [ "$1" = Gridsiege ] && echo gsreplay || echo grreplay; }
+replay_class() { echo "textgames.$1.replay"; }
+# opens_replays TITLE FOLDER HIVE: the extension names the game's class (as its own and among
+# those it opens with), whose open command is the program in FOLDER with the file.
+opens_replays() {
+  local classes=$3\\Software\\Classes class command exe
+  class=$(default_value "$classes\\.$(extension "$1")")
+  command=$(default_value "$classes\\$class\\shell\\open\\command")
+  note ".$(extension "$1") is $class, opened by $command"
+  [[ $command =~ ^\"([^\"]+)\"\ \"%1\"$ ]] || return 1
+  exe=$(realpath -m "$(winepath -u "${BASH_REMATCH[1]}" 2>/dev/null)")
+  [ "$class" = "$(replay_class "$1")" ] && [ "$exe" = "$(realpath -m "$2/${1,,}.exe")" ] &&
+    wine reg query "$classes\\.$(extension "$1")\\OpenWithProgids" /v "$class" >/dev/null 2>&1
+}
+# registers_no_replays: no replay file type in the registry of the player or the machine.
+registers_no_replays() {
+  local hive title left=""
+  for hive in HKCU HKLM; do
+    for title in Gridsiege Glyphraid; do
+      wine reg query "$hive\\Software\\Classes\\.$(extension "$title")" >/dev/null 2>&1 &&
+        left+=" $hive .$(extension "$title")"
+      wine reg query "$hive\\Software\\Classes\\$(replay_class "$title")" >/dev/null 2>&1 &&
+        left+=" $hive $(replay_class "$title")"
+    done
+  done
+  note "registered:${left:- nothing}"
+  [ -z "$left" ]
+}
+# replay_copy NAME: copies the corpus replay NAME into a folder of the player's and prints its
+# Windows path.
+replay_copy() {
+  mkdir -p "$portable/Wiederholungen" && cp "$root/tests/replays/$1" "$portable/Wiederholungen/" &&
+    winepath -w "$portable/Wiederholungen/$1" 2>/dev/null
+}
+# kept_replays: the kept replays of Gridsiege, beside the portable program and in the player's
+# application data, with their sizes, times and checksums; keep_kept notes them, kept_as_before
+# holds while they are the same.
+kept_replays() {
+  local f
+  for f in "$portable/Gridsiege"/*.gsreplay "$appdata/Roaming/gridsiege"/*.gsreplay; do
+    [ -e "$f" ] && echo "${f#"$tmp"/} $(stat -c '%s %Y' "$f") $(cksum <"$f")"
+  done
+  return 0
+}
+keep_kept() { kept_before=$(kept_replays); }
+kept_as_before() {
+  note "kept replays: $(kept_replays | wc -l)"
+  [ -n "$kept_before" ] && [ "$(kept_replays)" = "$kept_before" ]
+}
+# left_to TITLE HIVE CLASS: the game's file class is gone, and its extension still names CLASS,
+# another program's, but no longer the game's class among those it opens with.
+left_to() {
+  local classes=$2\\Software\\Classes ext class
+  ext=$(extension "$1")
+  class=$(default_value "$classes\\.$ext")
+  note ".$ext is ${class:-nothing}"
+  ! wine reg query "$classes\\$(replay_class "$1")" >/dev/null 2>&1 && [ "$class" = "$3" ] &&
+    ! wine reg query "$classes\\.$ext\\OpenWithProgids" /v "$(replay_class "$1")" >/dev/null 2>&1
+}
 # gone TITLE FOLDER HIVE: nothing of the installed game is left.
 gone() {
   local title=$1 folder=$2 hive=$3 menu left=""
@@ -170,6 +248,10 @@ gone() {
   [ -e "$folder" ] && left+=" folder"
   [ -e "$menu" ] && left+=" start-menu"
   wine reg query "$(uninstall_key "$hive" "$title")" >/dev/null 2>&1 && left+=" registry"
+  wine reg query "$hive\\Software\\Classes\\.$(extension "$title")" >/dev/null 2>&1 &&
+    left+=" extension"
+  wine reg query "$hive\\Software\\Classes\\$(replay_class "$title")" >/dev/null 2>&1 &&
+    left+=" file-class"
   note "left:${left:- nothing}"
   [ -z "$left" ]
 }
@@ -191,28 +273,38 @@ cases=(
   "gridsiege: Escape ends the game|hold Escape|gridsiege_screen result"
   "gridsiege: Escape back to the title|hold Escape|gridsiege_screen title"
   "gridsiege: Escape on the title ends it with 0|hold Escape|exits 0"
+  "gridsiege --version at a command prompt: its name and release, and 0|at_prompt gridsiege \"\$portable/Gridsiege/gridsiege.exe\" --version|exits 0 \"gridsiege $version\""
+  "gridsiege with an unknown option at a command prompt: says so and ends with 2|at_prompt gridsiege \"\$portable/Gridsiege/gridsiege.exe\" --bogus|exits 2 'gridsiege: unknown option --bogus; --help lists the options'"
+  "gridsiege with an unknown option and no console: says so in a message box and ends with 2|start gridsiege \"\$portable/Gridsiege/gridsiege.exe\" --bogus|exits 2 && [[ \$seen == *'message box answered'* ]]"
+  "gridsiege --replay FILE: a corpus replay plays in the game's window|keep_kept && start gridsiege \"\$portable/Gridsiege/gridsiege.exe\" --replay \"\$(replay_copy gridsiege-newcomer.gsreplay)\"|size 640x512 && gridsiege_screen watching"
+  "gridsiege --replay: Escape leaves it with 0, and the kept replays are as they were|hold Escape|exits 0 && kept_as_before"
   "glyphraid: drawing area 1008x710|start glyphraid \"\$portable/Glyphraid/glyphraid.exe\"|size 1008x710"
   "glyphraid: title frame|-|glyphraid_screen title"
   "glyphraid: Enter starts a game|hold Return|glyphraid_screen playing"
   "glyphraid: another window has the focus for 3 s: nothing moves, and the game goes on after|away_3s|goes_on"
   "glyphraid: Escape ends it with 0|hold Escape|exits 0"
   "glyphraid portable: .HS beside the program|-|score_in \"\$portable/Glyphraid/.HS\""
-  "glyphraid installer /S: for everyone, into Program Files|timeout $limit wine \"$build/installers/glyphraid-setup-$version.exe\" /S|installed Glyphraid \"\$programs/Glyphraid\" HKLM"
-  "gridsiege installer /S /CurrentUser: for the player alone|timeout $limit wine \"$build/installers/gridsiege-setup-$version.exe\" /S /CurrentUser|installed Gridsiege \"\$mine/Gridsiege\" HKCU"
+  "the portable programs registered no replay file type|-|registers_no_replays"
+  "glyphraid installer /S: for everyone, into Program Files|timeout $limit wine \"$build/installers/glyphraid-setup-$version.exe\" /S|installed Glyphraid \"\$programs/Glyphraid\" HKLM && opens_replays Glyphraid \"\$programs/Glyphraid\" HKLM"
+  "gridsiege installer /S /CurrentUser: for the player alone|timeout $limit wine \"$build/installers/gridsiege-setup-$version.exe\" /S /CurrentUser|installed Gridsiege \"\$mine/Gridsiege\" HKCU && opens_replays Gridsiege \"\$mine/Gridsiege\" HKCU"
   "installed glyphraid, which the player may not write beside: title frame|chmod -R a-w \"\$programs/Glyphraid\" && start glyphraid \"\$programs/Glyphraid/glyphraid.exe\"|size 1008x710 && glyphraid_screen title"
   "installed glyphraid: Enter starts, Escape ends it with 0|hold Return && poll 'glyphraid_screen playing' && hold Escape|exits 0"
   "installed glyphraid: .HS in the player's application data|-|score_in \"\$appdata/Roaming/glyphraid/.HS\""
+  "installed glyphraid: a replay opened as Explorer opens it plays in the game's window|replay_copy glyphraid-flier.grreplay >/dev/null && start glyphraid \"\$portable/Wiederholungen/glyphraid-flier.grreplay\"|size 1008x710 && glyphraid_screen playing"
+  "installed glyphraid's replay: Escape leaves it with 0|hold Escape|exits 0"
   "installed gridsiege, the program its Start-menu entry names: title frame|start gridsiege \"\$appdata/Roaming/Microsoft/Windows/Start Menu/Programs/Gridsiege.lnk\"|size 640x512 && gridsiege_screen title"
   "installed gridsiege: Escape on the title ends it with 0|hold Escape|exits 0"
   "glyphraid uninstaller /S: nothing left behind|chmod -R u+w \"\$programs/Glyphraid\" && uninstall Glyphraid HKLM|gone Glyphraid \"\$programs/Glyphraid\" HKLM"
   "gridsiege uninstaller /S: nothing left behind|uninstall Gridsiege HKCU|gone Gridsiege \"\$mine/Gridsiege\" HKCU"
   "the player's best score stays|-|score_in \"\$appdata/Roaming/glyphraid/.HS\""
-  "glyphraid installer /S /CurrentUser: for the player alone, with no score yet|rm -f \"\$appdata/Roaming/glyphraid/.HS\" && timeout $limit wine \"$build/installers/glyphraid-setup-$version.exe\" /S /CurrentUser|installed Glyphraid \"\$mine/Glyphraid\" HKCU"
+  "glyphraid installer /S /CurrentUser: for the player alone, with no score yet|rm -f \"\$appdata/Roaming/glyphraid/.HS\" && timeout $limit wine \"$build/installers/glyphraid-setup-$version.exe\" /S /CurrentUser|installed Glyphraid \"\$mine/Glyphraid\" HKCU && opens_replays Glyphraid \"\$mine/Glyphraid\" HKCU"
   "the player's glyphraid, which may write beside itself: title frame|start glyphraid \"\$mine/Glyphraid/glyphraid.exe\"|size 1008x710 && glyphraid_screen title"
   "the player's glyphraid: Enter starts, Escape ends it with 0|hold Return && poll 'glyphraid_screen playing' && hold Escape|exits 0"
   "the player's glyphraid: .HS in the player's application data, none beside it|-|score_in \"\$appdata/Roaming/glyphraid/.HS\" \"\$mine/Glyphraid\""
   "the player's glyphraid uninstaller /S: nothing left behind|uninstall Glyphraid HKCU|gone Glyphraid \"\$mine/Glyphraid\" HKCU"
   "the player's best score stays after that uninstall too|-|score_in \"\$appdata/Roaming/glyphraid/.HS\" \"\$mine/Glyphraid\""
+  "gridsiege installer /S /CurrentUser again, then another program takes .gsreplay|timeout $limit wine \"$build/installers/gridsiege-setup-$version.exe\" /S /CurrentUser && wine reg add 'HKCU\\Software\\Classes\\.gsreplay' /ve /d Other.Replay /f >/dev/null|installed Gridsiege \"\$mine/Gridsiege\" HKCU"
+  "gridsiege uninstaller /S: its file class goes, and .gsreplay stays the other program's|uninstall Gridsiege HKCU|left_to Gridsiege HKCU Other.Replay"
   "portable glyphraid, a folder where its score goes: title frame|rm -f \"\$portable/Glyphraid/.HS\" && mkdir \"\$portable/Glyphraid/.HS\" && start glyphraid \"\$portable/Glyphraid/glyphraid.exe\"|size 1008x710 && glyphraid_screen title"
   "portable glyphraid: Escape ends it with 0, telling in a message box that the score was not kept|hold Escape|exits 0 && [[ \$seen == *'message box answered'* ]] && logged 'not saving .HS: a folder has its name'"
 )

@@ -143,14 +143,16 @@ lit() {
 }
 
 # exits CODE|stops|boxed [TEXT]: the program ends with CODE (stops: not 0; boxed: not 0, after
-# a message box), with TEXT in its output. A message box has the game's caption but is not the
-# game's own window; it is answered with Enter.
+# a message box), with TEXT in its output. A message box has the game's caption (or its
+# program's name, for one before the game has a window) but is not the game's own window; it is
+# answered with Enter.
 exits() {
-  local end=$((SECONDS + limit)) box=0 active
+  local end=$((SECONDS + limit)) box=0 active caption
   while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
     active=$(xdotool getactivewindow 2>/dev/null) || active=""
+    caption=$(xdotool getwindowname "$active" 2>/dev/null) || caption=""
     if [ -n "$active" ] && [ "$active" != "$win" ] &&
-      [ "$(xdotool getwindowname "$active" 2>/dev/null)" = "${game^}" ] &&
+      { [ "$caption" = "${game^}" ] || [ "$caption" = "$game" ]; } &&
       ! xdotool search --pid "$pid" 2>/dev/null | grep -qx "$active"; then
       box=1
       timeout 5 xdotool windowactivate --sync "$active" key Return 2>/dev/null

@@ -1,16 +1,18 @@
 ; One game's Windows installer. Built by the `installers` target
 ; (tools/windows/packaging.cmake), which defines GAME (gridsiege), TITLE (Gridsiege), VERSION,
-; VERSION4 (1.2.3.0), YEAR, STAGE (the folder to install: the program, its data, LICENSE.txt),
-; ICON, UNINSTALL_LIST (an include that deletes exactly the staged files), LICENCE_PAGE
-; (LICENSE.txt with its paragraphs on one line each, for the licence page to wrap), SIGN and
-; OUTFILE.
+; VERSION4 (1.2.3.0), YEAR, EXTENSION (gsreplay: the game's replay files), STAGE (the folder
+; to install: the program, its data, LICENSE.txt), ICON, UNINSTALL_LIST (an include that deletes
+; exactly the staged files), LICENCE_PAGE (LICENSE.txt with its paragraphs on one line each, for
+; the licence page to wrap), SIGN and OUTFILE.
 ;
 ; The player installs for themselves (no administrator rights: under their own application
 ; folder) or for everyone (Program Files); silently with /S, where /CurrentUser or /AllUsers
 ; picks, and administrators get the per-machine install by default. The uninstaller is told the
 ; mode on its command line by the registry entry that names it. An installed copy is marked by
 ; .kit-installed beside the program: it keeps the player's files in the player's application
-; data folder, wherever it is installed, so the uninstaller never meets a score.
+; data folder, wherever it is installed, so the uninstaller never meets a score. The game's
+; replay files open with the installed program (a double click plays one); the uninstaller takes
+; that back only while it is still this copy's.
 
 Unicode true
 Target amd64-unicode
@@ -20,6 +22,11 @@ ManifestSupportedOS Win10
 
 !define PUBLISHER "Textgames Studio"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\textgames.${TITLE}"
+; The replay files' extension and the file class it names, under SHCTX's Software\Classes.
+!define EXTENSION_KEY "Software\Classes\.${EXTENSION}"
+!define REPLAY_CLASS "textgames.${TITLE}.replay"
+!define REPLAY_CLASS_KEY "Software\Classes\${REPLAY_CLASS}"
+!define OPEN_REPLAY '"$INSTDIR\${GAME}.exe" "%1"'
 
 Name "${TITLE}"
 Caption "${TITLE} Setup"
@@ -106,6 +113,34 @@ Function run_as_player
   ${EndIf}
 FunctionEnd
 
+; Tells Explorer that a file type changed, so that its icons and open commands take it at once.
+!macro associations_changed
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)' ; SHCNE_ASSOCCHANGED
+!macroend
+
+; Deletes KEY of SHCTX when nothing is left in it: no key under it and no value, not even its
+; default. Past the last key the enumeration gives an empty name; the default value's name is
+; empty too, so an empty first value's name is looked up as the default.
+!macro delete_key_if_empty KEY
+  ClearErrors
+  EnumRegKey $0 SHCTX "${KEY}" 0
+  ${IfNot} ${Errors}
+  ${AndIf} $0 == ""
+    EnumRegValue $0 SHCTX "${KEY}" 0
+    ${If} $0 == ""
+      ClearErrors
+      ReadRegStr $0 SHCTX "${KEY}" ""
+      ${If} ${Errors}
+        ClearErrors
+        ReadRegDWORD $0 SHCTX "${KEY}" ""
+        ${If} ${Errors}
+          DeleteRegKey SHCTX "${KEY}"
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+!macroend
+
 Function .onInit
   !insertmacro MULTIUSER_INIT
 FunctionEnd
@@ -138,6 +173,15 @@ Section "${TITLE}"
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
+
+  ; The replay files: a class of the game's own, with the program's icon and its open command,
+  ; which the extension names as its own and among those it may open with.
+  WriteRegStr SHCTX "${REPLAY_CLASS_KEY}" "" "${TITLE} replay"
+  WriteRegStr SHCTX "${REPLAY_CLASS_KEY}\DefaultIcon" "" "$INSTDIR\${GAME}.exe,0"
+  WriteRegStr SHCTX "${REPLAY_CLASS_KEY}\shell\open\command" "" '${OPEN_REPLAY}'
+  WriteRegStr SHCTX "${EXTENSION_KEY}" "" "${REPLAY_CLASS}"
+  WriteRegStr SHCTX "${EXTENSION_KEY}\OpenWithProgids" "${REPLAY_CLASS}" ""
+  !insertmacro associations_changed
 SectionEnd
 
 Section "Uninstall"
@@ -152,4 +196,20 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${TITLE}.lnk"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+
+  ; The replay files' class goes only while it opens this copy's program: a copy of the game
+  ; installed elsewhere since then has it now. The extension keeps whatever another program put
+  ; there, and goes when nothing is left in it.
+  ReadRegStr $0 SHCTX "${REPLAY_CLASS_KEY}\shell\open\command" ""
+  ${If} $0 == '${OPEN_REPLAY}'
+    DeleteRegKey SHCTX "${REPLAY_CLASS_KEY}"
+    ReadRegStr $0 SHCTX "${EXTENSION_KEY}" ""
+    ${If} $0 == "${REPLAY_CLASS}"
+      DeleteRegValue SHCTX "${EXTENSION_KEY}" ""
+    ${EndIf}
+    DeleteRegValue SHCTX "${EXTENSION_KEY}\OpenWithProgids" "${REPLAY_CLASS}"
+    !insertmacro delete_key_if_empty "${EXTENSION_KEY}\OpenWithProgids"
+    !insertmacro delete_key_if_empty "${EXTENSION_KEY}"
+    !insertmacro associations_changed
+  ${EndIf}
 SectionEnd

@@ -6,6 +6,8 @@
 #   - the `installers` target (tools/windows/make-installers.sh) makes, in BUILD/installers/,
 #     GAME-setup-VERSION.exe (NSIS, tools/windows/installer.nsi) and GAME-VERSION-portable.zip
 #     for each game, both from one staged folder: the stripped .exe, its data and the licence;
+#     the installer makes the game's replay files (.gsreplay, .grreplay) open with it, the zip
+#     registers nothing;
 #     with a certificate in KIT_SIGN_CERT the program, the installer and the uninstaller it
 #     writes are signed (tools/windows/sign.sh).
 include_guard(GLOBAL)
@@ -77,9 +79,10 @@ else()
     COMMAND ${CMAKE_COMMAND} -E false)
 endif()
 
-# windows_game(GAME TITLE ART...): the resources and licence of GAME's program, and its
-# installer and zip in the `installers` target. TITLE is the name players see.
-function(windows_game game title)
+# windows_game(GAME TITLE EXTENSION ART...): the resources and licence of GAME's program, and its
+# installer and zip in the `installers` target. TITLE is the name players see, EXTENSION that of
+# its replay files (without the dot).
+function(windows_game game title extension)
   set(GAME ${game})
   set(GAME_TITLE ${title})
   set(GAME_ICO ${WINDOWS_OUT}/${game}.ico)
@@ -141,7 +144,7 @@ function(windows_game game title)
     COMMAND ${CMAKE_COMMAND} -E copy ${NOTICES} ${stage}/THIRD-PARTY-NOTICES.txt
     COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 -DGAME=${game} -DTITLE=${title}
             -DVERSION=${TEXTGAMES_VERSION} -DVERSION4=${GAME_VERSION_DOTS}
-            -DYEAR=${TEXTGAMES_YEAR} -DSTAGE=${stage} -DICON=${GAME_ICO} -DOUTFILE=${setup}
+            -DYEAR=${TEXTGAMES_YEAR} -DEXTENSION=${extension} -DSTAGE=${stage} -DICON=${GAME_ICO} -DOUTFILE=${setup}
             -DUNINSTALL_LIST=${WINDOWS_OUT}/${game}-uninstall.nsh -DSIGN=${WINDOWS_DIR}/sign.sh
             -DLICENCE_PAGE=${WINDOWS_OUT}/licence-page.txt
             ${WINDOWS_DIR}/installer.nsi
@@ -155,6 +158,6 @@ function(windows_game game title)
   add_dependencies(installers ${game}_installers)
 endfunction()
 
-windows_game(gridsiege Gridsiege
+windows_game(gridsiege Gridsiege gsreplay
              ${CMAKE_SOURCE_DIR}/gridsiege/data/l.txt ${CMAKE_SOURCE_DIR}/gridsiege/data/c.txt)
-windows_game(glyphraid Glyphraid ${CMAKE_SOURCE_DIR}/glyphraid/data/t/s)
+windows_game(glyphraid Glyphraid grreplay ${CMAKE_SOURCE_DIR}/glyphraid/data/t/s)
