@@ -5,6 +5,7 @@
 # the web backend here, and their data files are packed into the page); make_web_site puts each in
 # site/GAME/ with its page:
 #   site/index.html, site/kit-web.css, site/kit-web.js, site/kit-feed.js (the sound's worklet),
+#   site/kit-replays.js (a kept game's replay shared as a link, and a link's or file's watched),
 #   site/kit-offline.js (registers a page's service worker), site/sw.js (the index's),
 #   site/THIRD-PARTY-NOTICES.txt
 #   site/GAME/index.html, GAME.js, GAME.wasm, GAME.data
@@ -58,6 +59,11 @@ set(KIT_WEB_KEYS_glyphraid "Enter start · arrows fly · Space fire · W pause �
 set(KIT_WEB_TOUCH_KEYS_glyphraid "Start or tap the picture · pad fly · Fire · Pause · 🔊 sound · hold Quit to quit")
 set(KIT_WEB_TOUCH_glyphraid "37,39,38,40 / Fire=32 / Start=13 Pause=87 🔊=120 / Quit=27")
 
+# The extension of each game's replay files (its kit::ReplayGame's): a link's replay is watched
+# from a file of that name, and the page's "Open replay" asks for one.
+set(KIT_WEB_REPLAY_gridsiege gsreplay)
+set(KIT_WEB_REPLAY_glyphraid grreplay)
+
 # The games' version (packaging/changelog): the first part of the name of each service worker's
 # cache.
 include(${CMAKE_SOURCE_DIR}/packaging/version.cmake)
@@ -70,7 +76,7 @@ function(make_web_site)
                         "(tools/web/build-web.sh builds one)")
   endif()
   include(${CMAKE_SOURCE_DIR}/tools/icons/icons.cmake)
-  set(shared kit-web.css kit-web.js kit-feed.js kit-offline.js)
+  set(shared kit-web.css kit-web.js kit-replays.js kit-feed.js kit-offline.js)
   foreach(file index.html ${shared})
     configure_file(${KIT_WEB_PAGES}/${file} ${KIT_WEB_SITE}/${file} COPYONLY)
   endforeach()
@@ -94,6 +100,7 @@ function(make_web_site)
     set(GAME_KEYS "${KIT_WEB_KEYS_${GAME}}")
     set(GAME_TOUCH "${KIT_WEB_TOUCH_${GAME}}")
     set(GAME_TOUCH_KEYS "${KIT_WEB_TOUCH_KEYS_${GAME}}")
+    set(GAME_REPLAY "${KIT_WEB_REPLAY_${GAME}}")
     set(dir ${KIT_WEB_SITE}/${GAME})
     set_target_properties(${GAME} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${dir})
     configure_file(${KIT_WEB_PAGES}/game.html.in ${dir}/index.html @ONLY)

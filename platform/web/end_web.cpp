@@ -1,7 +1,8 @@
-// The program in a page: its name, and its end: the page shows that the game has ended, with the
-// way to start it again. A page that is hidden may be discarded without another word (phones do),
-// so what the exit functions save is saved each time it is hidden; leaving it ends the program,
-// unless the browser keeps the page to show it again on Back (kit-web.js takes it from there).
+// The program in a page: its name, its kept replays and its end: the page offers each game's
+// replay for sharing once it is kept, and shows that the game has ended, with the way to start it
+// again. A page that is hidden may be discarded without another word (phones do), so what the
+// exit functions save is saved each time it is hidden; leaving it ends the program, unless the
+// browser keeps the page to show it again on Back (kit-web.js takes it from there).
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -13,12 +14,21 @@
 
 namespace kit::backend {
 
-// The page offers the kept replay for sharing once a game is over (pages/, "Copy replay link").
-void replay_kept(const std::string& /*path*/) {}
-
 namespace {
 
 // clang-format off
+// The replay as it is now: the page makes its link at once (pages/kit-replays.js, "Copy replay
+// link"), so the file is read here, before the next game writes over it.
+EM_JS(void, kit_web_replay_kept, (const char* path), {
+    if (!Module.kitReplayKept) return;
+    const name = UTF8ToString(path);
+    try {
+        Module.kitReplayKept(FS.readFile(name), name.slice(name.lastIndexOf('/') + 1));
+    } catch (e) {
+        console.warn('the kept replay cannot be read: ' + e);
+    }
+});
+
 EM_JS(void, kit_web_page_message, (const char* text), {
     const message = UTF8ToString(text);
     if (Module.kitMessage) Module.kitMessage(message);
@@ -43,6 +53,11 @@ EM_JS(void, kit_web_listen_for_leaving, (), {
 // clang-format on
 
 }  // namespace
+
+// The page offers the last game's replay for sharing once it is kept (pages/kit-replays.js).
+void replay_kept(const std::string& path) {
+    kit_web_replay_kept(path.c_str());
+}
 
 // The page's game: the folder of site/GAME/index.html.
 std::string program_name() {

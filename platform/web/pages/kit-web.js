@@ -44,6 +44,7 @@
     });
     commands.append(button);
   }
+  if (!hint.firstChild || hint.firstChild.nodeType !== Node.TEXT_NODE) hint.prepend('');
   hint.append(commands);
 
   function showStatus(text) {
@@ -386,11 +387,13 @@
   }
 
   // The line under the picture names what the player last used: touch controls or keys.
+  // (Its text, before the buttons; touch screens have the buttons' keys among the controls.)
   function showKeys(touch) {
-    if (!hint.dataset.keys) hint.dataset.keys = hint.textContent;
+    const line = hint.firstChild;
+    if (!hint.dataset.keys) hint.dataset.keys = line.nodeValue;
     const text = touch ? hint.dataset.touchKeys : hint.dataset.keys;
-    if (text && hint.textContent !== text) {
-      hint.textContent = text;
+    if (text && line.nodeValue !== text) {
+      line.nodeValue = text;
       layout();
     }
   }
@@ -432,7 +435,14 @@
     canvas: canvas,
     kitStats: {frames: 0, firstFrameMs: null, soundBlocks: 0, soundShort: 0, shown: 0, dropped: 0,
                repeats: 0},
-    print: (text) => console.log(text),
+    // What the program prints (a watched replay's line of what it proved) is also kept, the
+    // last few lines, in kitPrinted.
+    kitPrinted: [],
+    print: (text) => {
+      console.log(text);
+      Module.kitPrinted.push(text);
+      Module.kitPrinted.splice(0, Module.kitPrinted.length - 20);
+    },
     printErr: (text) => console.error(text),
     setStatus: showLoading,
     preRun: [].concat(window.Module && window.Module.preRun || [], () => { started = true; }),
@@ -453,12 +463,14 @@
   });
 
   // A page shown again from the browser's back/forward cache: one whose game had ended starts it
-  // afresh, as "Play again" does; one still running goes on as after being hidden.
+  // afresh, as "Play again" does; one still running goes on as after being hidden. (A page that
+  // watched a replay starts its own game: kit-replays.js sets kitRestart.)
+  const restart = () => (Module.kitRestart || (() => location.reload()))();
   function restored(event) {
-    if (event.persisted && Module.kitExitCode !== undefined) location.reload();
+    if (event.persisted && Module.kitExitCode !== undefined) restart();
   }
 
-  ended.querySelector('button').addEventListener('click', () => location.reload());
+  ended.querySelector('button').addEventListener('click', restart);
   window.addEventListener('pageshow', restored);
   window.addEventListener('resize', layout);
   const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)');
