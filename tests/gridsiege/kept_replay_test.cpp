@@ -3,6 +3,7 @@
 // rerun headless to the same score, wave and frames; watching one writes nothing.
 #include "core/replay_file.h"
 #include "gs_helpers.h"
+#include "kit/stream.h"
 #include "replay/replay_runner.h"
 
 namespace {
@@ -161,8 +162,8 @@ TEST(KeptReplay, OneThatIsNotThisGamesOrDoesNotRerunSaysSoInALine) {
         EXPECT_NE(rerun.line.find(c.says), std::string::npos) << rerun.line;
         EXPECT_EQ(rerun.line.find('\n'), std::string::npos) << rerun.line;
         if (!c.played) {
-            const std::string start =
-                "Gridsiege cannot play the replay " + here.file("watched.gsreplay") + ": ";
+            const std::string start = "Gridsiege cannot play the replay " +
+                                      kit::shown_path(here.file("watched.gsreplay")) + ": ";
             EXPECT_EQ(rerun.line.rfind(start, 0), 0u) << rerun.line;
         }
     }
