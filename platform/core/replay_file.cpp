@@ -16,15 +16,6 @@ constexpr unsigned char kMagic[8] = {0x8B, 'R', 'P', 'L', '\r', '\n', 0x1A, '\n'
 constexpr size_t kHeaderSize = 91;
 constexpr size_t kClockLimit = 1u << 23;  // readings: 32 MiB at most, whatever a file claims
 
-uint32_t crc32(const std::string& bytes, size_t count) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < count; ++i) {
-        crc ^= uint8_t(bytes[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
 // The keys a run uses most are few: the first seven to come each get a number of three bits, the
 // rest (and any change in the middle of a frame) are written out whole.
 constexpr int kExplicit = 7;
@@ -173,8 +164,7 @@ bool read_clock(Reader& in, std::vector<uint32_t>* clock) {
 bool read_body(Reader& in, ReplayFile* r, std::string* why) {
     uint64_t keys = in.varint(5);
     // Each key takes a byte at least.
-    if (!in.ok || keys > in.end - in.at)
-        return *why = "its key list runs past its end", false;
+    if (!in.ok || keys > in.end - in.at) return *why = "its key list runs past its end", false;
     r->keys.reserve(keys);
     ReplaySpot spot;
     KeyTable table;
@@ -262,7 +252,7 @@ std::string write_replay(const ReplayFile& r) {
     put_le(out, r.checksum, 4);
     put_le(out, body.size(), 4);
     out += body;
-    put_le(out, crc32(out, out.size()), 4);
+    put_le(out, replay_check_sum(out, out.size()), 4);
     return out;
 }
 
@@ -297,7 +287,7 @@ bool read_replay(const std::string& bytes, ReplayFile* replay, std::string* why)
         return *why = "its header is damaged", false;
     if (body != bytes.size() - kHeaderSize - 4) return *why = "it is cut short", false;
     Reader tail{bytes, bytes.size() - 4, bytes.size()};
-    if (uint32_t(tail.le(4)) != crc32(bytes, bytes.size() - 4))
+    if (uint32_t(tail.le(4)) != replay_check_sum(bytes, bytes.size() - 4))
         return *why = "it is damaged (its check sum does not match)", false;
     if (kind > 1 || r.game_number == 0 || r.game_start > r.end.frame)
         return *why = "its header is damaged", false;
@@ -311,6 +301,15 @@ bool read_replay(const std::string& bytes, ReplayFile* replay, std::string* why)
         return false;
     }
     return true;
+}
+
+uint32_t replay_check_sum(const std::string& bytes, size_t count) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= uint8_t(bytes[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
 }
 
 uint64_t replay_data_hash(const std::vector<std::string>& files) {

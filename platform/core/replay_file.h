@@ -28,6 +28,7 @@ struct ReplayKey {
     ReplaySpot spot;
     uint8_t key = 0;
     bool down = false;
+    bool operator==(const ReplayKey&) const = default;
 };
 
 enum class ReplayEnd : uint8_t {
@@ -51,6 +52,7 @@ struct ReplayFile {
     std::vector<uint32_t> clock;   // every reading of the millisecond clock
     std::vector<int32_t> values;   // replay_value's values
     std::vector<uint32_t> checks;  // the state's checksum after frames 60, 120, 180 ...
+    bool operator==(const ReplayFile&) const = default;
 };
 
 std::string write_replay(const ReplayFile& replay);
@@ -58,6 +60,9 @@ std::string write_replay(const ReplayFile& replay);
 // short or too long, another kind of file, a newer format, damaged (the check sum at its end),
 // or fields that contradict each other. Nothing is read beyond bytes.
 bool read_replay(const std::string& bytes, ReplayFile* replay, std::string* why);
+
+// The CRC-32 (zlib's) of the first count bytes: a replay's last four bytes hold it, of the rest.
+uint32_t replay_check_sum(const std::string& bytes, size_t count);
 
 // FNV-1a, 64 bits, over each file's name, length and bytes in turn; a file that cannot be read
 // counts by its name alone.

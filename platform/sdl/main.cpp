@@ -75,9 +75,8 @@ void say(const std::string& text, bool error) {
 
 }  // namespace
 #else
-#include <unistd.h>
-
-#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -87,13 +86,9 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 // path against the folder the program was started from.
 std::string absolute(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    std::vector<char> folder(4096);
-    while (!getcwd(folder.data(), folder.size())) {
-        if (errno != ERANGE) return path;
-        folder.resize(folder.size() * 2);
-    }
-    return std::string(folder.data()) + "/" + path;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error || path.empty() ? path : full.string();
 }
 
 void say(const std::string& text, bool error) {

@@ -71,12 +71,7 @@ void expect_same(const ReplayFile& a, const ReplayFile& b) {
 
 // The check sum at the end made right again after a change, as a damaged file would not have.
 std::string with_check_sum(std::string bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i + 4 < bytes.size(); ++i) {
-        crc ^= uint8_t(bytes[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    crc = ~crc;
+    const uint32_t crc = kit::detail::replay_check_sum(bytes, bytes.size() - 4);
     for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = char((crc >> (8 * i)) & 255);
     return bytes;
 }
