@@ -64,13 +64,6 @@ std::string kept_path(const std::string& which) {
     return kept_file_path(which + "." + run.game.extension, run.game.name);
 }
 
-std::string time_text(int frames) {
-    int tenths = int(int64_t(frames) * 10 / 60);
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
-    return text;
-}
-
 // --- recording ---
 
 std::tuple<int, int> rank(const ReplayFile& r) {
@@ -126,7 +119,8 @@ void keep_game(detail::ReplayEnd how) {
     if (why.empty() && state_checksum() != r.checksum) why = "its last frame differs";
     o.matches = why.empty();
     std::string stats = "score " + std::to_string(o.score) + ", wave " + std::to_string(o.wave) +
-                        ", " + std::to_string(o.frames) + " frames (" + time_text(o.frames) + ")";
+                        ", " + std::to_string(o.frames) + " frames (" +
+                        detail::replay_time(o.frames) + ")";
     o.line = o.matches
                  ? r.game + " " + r.game_version + ": " + stats + ": reruns as recorded"
                  : r.game + " " + r.game_version + " replay on " + KIT_GAME_VERSION + ": " + why;
@@ -246,6 +240,13 @@ bool replay_playing() {
 }
 
 namespace detail {
+
+std::string replay_time(int frames) {
+    int tenths = int(int64_t(frames) * 10 / 60);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
+    return text;
+}
 
 void play_replay(const std::string& what, ReplayShow show) {
     run.wanted = what;

@@ -45,6 +45,9 @@ struct ReplayOutcome {
 };
 const ReplayOutcome& replay_outcome();
 
+// Frames of play, 60 a second, as the kit's lines show a time: "1:35.6".
+std::string replay_time(int frames);
+
 void reset_replay();  // nothing recorded, nothing to play
 
 }  // namespace kit::detail

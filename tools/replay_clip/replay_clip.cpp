@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/replay.h"
 #include "gif_clip.h"
 #include "kit/headless.h"
 #include "kit/window.h"
@@ -39,14 +40,6 @@ bool read_seconds(const char* name, const char* text, int* frame, std::string* w
 }
 
 }  // namespace
-
-std::string clip_time(int frames) {
-    long long tenths = (long long)frames * 10 / 60;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", tenths / 600, tenths / 10 % 60,
-                  tenths % 10);
-    return text;
-}
 
 bool read_clip_options(int argc, const char* const* argv, ClipOptions* options, std::string* why) {
     *options = ClipOptions{};
@@ -87,8 +80,8 @@ bool read_clip_options(int argc, const char* const* argv, ClipOptions* options, 
         return false;
     }
     if (have_to && options->to <= options->from) {
-        *why = "replay-clip: --to " + clip_time(options->to) + " is not after --from " +
-               clip_time(options->from);
+        *why = "replay-clip: --to " + kit::detail::replay_time(options->to) +
+               " is not after --from " + kit::detail::replay_time(options->from);
         return false;
     }
     return true;
@@ -155,8 +148,9 @@ ClipResult clip_replay(int (*main)(), const ClipOptions& options, const std::str
     if (!failed.empty()) return give_up("replay-clip: cannot write " + out + ": " + failed);
     if (!stopped && !run.matches) return give_up(run.line);
     if (taken == 0)
-        return give_up("replay-clip: --from " + clip_time(options.from) +
-                       " is past the end of the replay, at " + clip_time(game_frame + 1));
+        return give_up("replay-clip: --from " + kit::detail::replay_time(options.from) +
+                       " is past the end of the replay, at " +
+                       kit::detail::replay_time(game_frame + 1));
     if (!clip.finish(&failed)) return give_up("replay-clip: cannot write " + out + ": " + failed);
     if (std::rename(part.c_str(), out.c_str()) != 0)
         return give_up("replay-clip: cannot write " + out + ": " + std::strerror(errno));
@@ -174,9 +168,9 @@ ClipResult clip_replay(int (*main)(), const ClipOptions& options, const std::str
     std::snprintf(line, sizeof line,
                   "%s: %d frames, %s of play from %s, %d x %d, %lld bytes (%.0f KB a second), "
                   "%s, %d of them quantised; %.2f s",
-                  out.c_str(), result.frames, clip_time(span).c_str(),
-                  clip_time(options.from).c_str(), result.width, result.height, result.bytes,
-                  double(result.bytes) / 1024 / (span / 60.0),
+                  out.c_str(), result.frames, kit::detail::replay_time(span).c_str(),
+                  kit::detail::replay_time(options.from).c_str(), result.width, result.height,
+                  result.bytes, double(result.bytes) / 1024 / (span / 60.0),
                   result.global_palette ? "one palette" : "a palette per frame", result.quantised,
                   result.seconds);
     result.line = line;

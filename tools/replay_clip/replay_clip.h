@@ -32,6 +32,3 @@ struct ClipResult {
 
 // Writes the clip to a file beside options.out first, and puts it in its place once whole.
 ClipResult clip_replay(int (*main)(), const ClipOptions& options, const std::string& data_folder);
-
-// Frames as play time, m:ss.t.
-std::string clip_time(int frames);
