@@ -223,14 +223,33 @@ def let_go(s, selector):
 
 
 # --- Gridsiege ----------------------------------------------------------------------------------
+GUN_BOX = (0, 452, 640, 488)  # the floor's rows
+
+
 def gun_or_none(s):
-    return picture_pixels(s, GUN, (0, 452, 640, 488))["x"]
+    return picture_pixels(s, GUN, GUN_BOX)["x"]
 
 
 def gun_x(s):
     x = gun_or_none(s)
     check(x is not None, "gridsiege: no gun on the floor")
     return x
+
+
+# The status line's LIFE, pale blue-grey on black at the top left. A hit on the shield shakes the
+# whole picture for some frames, up to a cell each way: the gun's place against this label is
+# where it stands on the floor, shaken or not.
+LIFE = "b > 140 && b - r > 30 && b - r < 70 && g > r && g < b"
+
+
+def gun_place(s):
+    """The gun's x less LIFE's, both from the same frame (a shake moves them differently from
+    one frame to the next)."""
+    gun, life = s.evaluate("[%s, %s]" % (PICTURE_PIXELS_JS % ((GUN,) + GUN_BOX),
+                                         PICTURE_PIXELS_JS % (LIFE, 0, 0, 90, 40)))
+    check(gun["x"] is not None, "gridsiege: no gun on the floor")
+    check(life["x"] is not None, "gridsiege: no status line")
+    return gun["x"] - life["x"]
 
 
 def shots_left_of(s, x):
@@ -283,21 +302,21 @@ def gridsiege(s, way):
     # late, and then draws the gun standing instead of rolling, a few pixels apart: its place is
     # taken once two looks 0.1 s apart agree. A gun that rolls on agrees only at the right edge,
     # more than 400 pixels on.
-    x3, settled = gun_x(s), False
+    x3, settled = gun_place(s), False
     for _ in range(6):
         time.sleep(0.1)
-        x = gun_x(s)
+        x = gun_place(s)
         settled, x3 = abs(x - x3) < 5, x
         if settled:
             break
     time.sleep(0.3)
-    x4 = gun_x(s)
+    x4 = gun_place(s)
     f.lift(1)
-    check(settled and abs(x4 - x3) < 5 and x3 < x2 + 250, "gridsiege %s: slid off the pad the "
-          "gun went on from %.0f to %.0f" % (way, x3, x4))
+    check(settled and abs(x4 - x3) < 5 and gun_x(s) < x2 + 250, "gridsiege %s: slid off the "
+          "pad the gun went on from %.0f to %.0f past LIFE" % (way, x3, x4))
     # A gun at rest is also what a page that stopped drawing shows: the game must still answer.
     f.press(1, centre(s, ".pad", (0.8, 0.5)))
-    answered = until(lambda: gun_x(s) > x4 + 20)
+    answered = until(lambda: gun_place(s) > x4 + 20)
     f.lift(1)
     check(answered, "gridsiege %s: after the slide off the pad's right no longer moves the gun "
           "from %.0f" % (way, x4))
