@@ -214,9 +214,14 @@
   // its key, pressed while a finger is on it; a finger sliding off lets go. The pad's keys follow
   // the finger's direction from its centre (diagonals press two). The quit key is pressed only
   // once a finger has held it for QUIT_HOLD_MS, while its fill grows; a finger lifted or slid off
-  // before that presses nothing. A tap on the picture is Enter (it starts a game).
-  const controls = {pad: null, buttons: null, fingers: new Map(), held: new Map()};
+  // before that presses nothing. A tap on the picture is Enter (it starts a game). A key is let go
+  // no sooner than two frames after it went down (or KEY_LEAST_MS, for a game that draws none
+  // meanwhile): a game that asks once a frame whether a key is down sees every touch, however
+  // quick, or however late a busy page's frame comes.
+  const controls = {pad: null, buttons: null, fingers: new Map(), held: new Map(),
+                    down: new Map()};
   const QUIT_HOLD_MS = 1000;
+  const KEY_LEAST_MS = 250;
 
   function makeButton(label, key, kind) {
     const button = document.createElement('div');
@@ -287,10 +292,26 @@
     const count = (controls.held.get(key) || 0) + more;
     controls.held.set(key, count);
     if ((count === 1 && more > 0) || count === 0) {
-      if (Module.kitTouchKey) Module.kitTouchKey(key, count > 0);
       for (const shown of stage.querySelectorAll('[data-key="' + key + '"]'))
         shown.classList.toggle('held', count > 0);
     }
+    if (count === 1 && more > 0 && !controls.down.has(key)) {
+      controls.down.set(key, {frame: Module.kitStats.frames, at: performance.now()});
+      if (Module.kitTouchKey) Module.kitTouchKey(key, true);
+    }
+    if (count === 0) letGo(key);
+  }
+
+  function letGo(key) {
+    const down = controls.down.get(key);
+    if (!down || controls.held.get(key) > 0) return;  // gone, or held again meanwhile
+    if (Module.kitStats.frames < down.frame + 2 && performance.now() - down.at < KEY_LEAST_MS &&
+        Module.kitExitCode === undefined) {
+      setTimeout(() => letGo(key), 8);
+      return;
+    }
+    controls.down.delete(key);
+    if (Module.kitTouchKey) Module.kitTouchKey(key, false);
   }
 
   function fingerAt(finger, x, y) {
